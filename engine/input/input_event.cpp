@@ -1,0 +1,3 @@
+#include "engine/input/input_event.h"
+
+QCLASS_IMPL(InputEvent)
