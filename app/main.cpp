@@ -25,13 +25,15 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             frames = std::strtol(argv[++i], &end, 10);
             if (!end || *end != '\0' || frames < 0) {
-                std::fprintf(stderr, "quorvel: --frames wants a whole number of frames, got \"%s\"\n", argv[i]);
+                std::fprintf(stderr, "quorvel: --frames wants a whole number of frames, got \"%s\"\n",
+                             argv[i]);
                 return 2;
             }
         }
     }
     if (!headless) {
-        std::fprintf(stderr, "quorvel: this build has no window support yet; run with --headless --frames N\n");
+        std::fprintf(stderr,
+                     "quorvel: this build has no window support yet; run with --headless --frames N\n");
         return 1;
     }
     return run_headless(frames < 0 ? 1 : frames);

@@ -13,9 +13,9 @@ class Object;
 // Maps a C++ field type to the value kind its property carries.
 template <class T>
 struct VariantKindOf;
-#define QUORVEL_VARIANT_KIND(T, K) \
-    template <>                    \
-    struct VariantKindOf<T> {      \
+#define QUORVEL_VARIANT_KIND(T, K)                        \
+    template <>                                           \
+    struct VariantKindOf<T> {                             \
         static constexpr Variant::Type kind = Variant::K; \
     };
 QUORVEL_VARIANT_KIND(bool, BOOL)
@@ -88,7 +88,9 @@ public:
         info.name = StringName(name);
         info.type = VariantKindOf<T>::kind;
         info.get = [field](const Object& o) { return Variant(static_cast<const C&>(o).*field); };
-        info.set = [field](Object& o, const Variant& v) { return variant_assign(v, static_cast<C&>(o).*field); };
+        info.set = [field](Object& o, const Variant& v) {
+            return variant_assign(v, static_cast<C&>(o).*field);
+        };
         _properties.push_back(std::move(info));
     }
 
@@ -120,20 +122,22 @@ private:
 // Declares the class's run-time identity. Put it first in the class body; define the table with
 // QCLASS_IMPL in the class's .cpp, and declare `static void _bind(ClassInfo&)` when the class has
 // properties or methods of its own.
-#define QCLASS(Cls, Base)                                                        \
-public:                                                                          \
-    using super_type = Base;                                                     \
-    static const ClassInfo& class_info_static();                                 \
-    const ClassInfo& get_class_info() const override { return class_info_static(); } \
-                                                                                 \
+#define QCLASS(Cls, Base)                              \
+public:                                                \
+    using super_type = Base;                           \
+    static const ClassInfo& class_info_static();       \
+    const ClassInfo& get_class_info() const override { \
+        return class_info_static();                    \
+    }                                                  \
+                                                       \
 private:
 
-#define QCLASS_IMPL(Cls)                                                                         \
-    const ClassInfo& Cls::class_info_static() {                                                  \
-        static const ClassInfo info = [] {                                                       \
-            ClassInfo built(#Cls, &Cls::super_type::class_info_static());                        \
-            if (&Cls::_bind != &Cls::super_type::_bind) Cls::_bind(built);                       \
-            return built;                                                                        \
-        }();                                                                                     \
-        return info;                                                                             \
+#define QCLASS_IMPL(Cls)                                                   \
+    const ClassInfo& Cls::class_info_static() {                            \
+        static const ClassInfo info = [] {                                 \
+            ClassInfo built(#Cls, &Cls::super_type::class_info_static());  \
+            if (&Cls::_bind != &Cls::super_type::_bind) Cls::_bind(built); \
+            return built;                                                  \
+        }();                                                               \
+        return info;                                                       \
     }

@@ -18,7 +18,8 @@ ClockState& state() {
 uint64_t system_usec() {
     static const auto start = std::chrono::steady_clock::now();
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 }  // namespace
@@ -41,5 +42,9 @@ void Clock::use_manual(uint64_t start_usec) {
     s.manual_usec = start_usec;
 }
 
-void Clock::advance_manual(uint64_t usec) { state().manual_usec += usec; }
-bool Clock::is_manual() { return state().manual; }
+void Clock::advance_manual(uint64_t usec) {
+    state().manual_usec += usec;
+}
+bool Clock::is_manual() {
+    return state().manual;
+}

@@ -14,7 +14,8 @@ struct Color {
 
     // From 0xRRGGBB or 0xRRGGBBAA as written in art notes.
     static constexpr Color hex_rgb(uint32_t rgb, float alpha = 1.0f) {
-        return Color(((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, alpha);
+        return Color(((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f,
+                     alpha);
     }
     static constexpr Color from_rgba8(int pr, int pg, int pb, int pa = 255) {
         return Color(pr / 255.0f, pg / 255.0f, pb / 255.0f, pa / 255.0f);

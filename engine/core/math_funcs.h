@@ -10,9 +10,13 @@ inline constexpr double TAU = 6.28318530717958647692;
 inline constexpr double CMP_EPSILON = 0.00001;
 
 // Whole numbers from real arithmetic round half away from zero.
-inline int64_t round_half_away(double x) { return static_cast<int64_t>(std::round(x)); }
+inline int64_t round_half_away(double x) {
+    return static_cast<int64_t>(std::round(x));
+}
 
-inline double lerp(double a, double b, double t) { return a + (b - a) * t; }
+inline double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 // 0 at or below a, 1 at or above b, t*t*(3-2t) between.
 inline double smoothstep(double a, double b, double x) {
@@ -35,7 +39,9 @@ inline double move_toward(double from, double to, double delta) {
     return from + (to > from ? delta : -delta);
 }
 
-inline double clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+inline double clamp(double x, double lo, double hi) {
+    return x < lo ? lo : (x > hi ? hi : x);
+}
 
 inline bool is_equal_approx(double a, double b) {
     if (a == b) return true;
@@ -44,8 +50,12 @@ inline bool is_equal_approx(double a, double b) {
     return std::abs(a - b) < tolerance;
 }
 
-inline double deg_to_rad(double d) { return d * PI / 180.0; }
-inline double rad_to_deg(double r) { return r * 180.0 / PI; }
+inline double deg_to_rad(double d) {
+    return d * PI / 180.0;
+}
+inline double rad_to_deg(double r) {
+    return r * 180.0 / PI;
+}
 
 inline double lerp_angle(double from, double to, double t) {
     double diff = std::fmod(to - from, TAU);
@@ -54,7 +64,11 @@ inline double lerp_angle(double from, double to, double t) {
 }
 
 // Linear factor to decibels, with a floor so that silence is a finite level.
-inline double linear_to_db(double v) { return 20.0 * std::log10(v > 0.0001 ? v : 0.0001); }
-inline double db_to_linear(double db) { return std::pow(10.0, db / 20.0); }
+inline double linear_to_db(double v) {
+    return 20.0 * std::log10(v > 0.0001 ? v : 0.0001);
+}
+inline double db_to_linear(double db) {
+    return std::pow(10.0, db / 20.0);
+}
 
 }  // namespace Math

@@ -30,5 +30,9 @@ void MessageQueue::flush() {
     }
 }
 
-size_t MessageQueue::pending() { return queue().size(); }
-void MessageQueue::clear() { queue().clear(); }
+size_t MessageQueue::pending() {
+    return queue().size();
+}
+void MessageQueue::clear() {
+    queue().clear();
+}

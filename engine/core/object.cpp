@@ -28,14 +28,18 @@ Object* ObjectDB::get(ObjectID id) {
     auto it = live.find(id);
     return it == live.end() ? nullptr : it->second;
 }
-size_t ObjectDB::count() { return registry().live.size(); }
+size_t ObjectDB::count() {
+    return registry().live.size();
+}
 ObjectID ObjectDB::add(Object* o) {
     Registry& r = registry();
     ObjectID id = r.next++;
     r.live.emplace(id, o);
     return id;
 }
-void ObjectDB::remove(ObjectID id) { registry().live.erase(id); }
+void ObjectDB::remove(ObjectID id) {
+    registry().live.erase(id);
+}
 
 const ClassInfo& Object::class_info_static() {
     static const ClassInfo info("Object", nullptr);
@@ -43,8 +47,12 @@ const ClassInfo& Object::class_info_static() {
 }
 
 Object::Object() : _id(ObjectDB::add(this)) {}
-Object::~Object() { ObjectDB::remove(_id); }
-void Object::_unregister_instance() { ObjectDB::remove(_id); }
+Object::~Object() {
+    ObjectDB::remove(_id);
+}
+void Object::_unregister_instance() {
+    ObjectDB::remove(_id);
+}
 
 Variant Object::get(const StringName& name) const {
     const PropertyInfo* p = get_class_info().find_property(name);

@@ -26,7 +26,9 @@ public:
     // True for this class and every class it derives from.
     bool is_class(const StringName& name) const { return get_class_info().inherits(name); }
 
-    bool has_property(const StringName& name) const { return get_class_info().find_property(name) != nullptr; }
+    bool has_property(const StringName& name) const {
+        return get_class_info().find_property(name) != nullptr;
+    }
     // Nil for an unknown property.
     Variant get(const StringName& name) const;
     // False (and nothing changes) for an unknown property or a value of the wrong kind.

@@ -18,13 +18,16 @@ struct Rect2 {
     float get_area() const { return size.x * size.y; }
     // Half-open: the far edges are outside, so neighbouring cells never share a point.
     bool has_point(const Vector2& p) const {
-        return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x && p.y < position.y + size.y;
+        return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x &&
+               p.y < position.y + size.y;
     }
     Vector2 clamp_point(const Vector2& p) const {
         return Vector2(std::clamp(p.x, position.x, position.x + size.x),
                        std::clamp(p.y, position.y, position.y + size.y));
     }
-    Rect2 grow(float by) const { return Rect2(position.x - by, position.y - by, size.x + by * 2, size.y + by * 2); }
+    Rect2 grow(float by) const {
+        return Rect2(position.x - by, position.y - by, size.x + by * 2, size.y + by * 2);
+    }
     bool intersects(const Rect2& o) const {
         return position.x < o.position.x + o.size.x && o.position.x < position.x + size.x &&
                position.y < o.position.y + o.size.y && o.position.y < position.y + size.y;

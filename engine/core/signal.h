@@ -33,7 +33,8 @@ public:
 
     ConnectionId connect(Fn fn, const Object* owner = nullptr, uint32_t flags = CONNECT_DEFAULT) {
         ConnectionId id = ++_state->next_id;
-        _state->slots.push_back({id, std::move(fn), owner ? owner->get_instance_id() : 0, owner != nullptr, flags});
+        _state->slots.push_back(
+            {id, std::move(fn), owner ? owner->get_instance_id() : 0, owner != nullptr, flags});
         return id;
     }
 
@@ -97,11 +98,10 @@ public:
             ObjectID owner = next->has_owner ? next->owner : 0;
             if (flags & CONNECT_ONE_SHOT) erase_id(*state, cursor);
             if (flags & CONNECT_DEFERRED) {
-                MessageQueue::push(
-                    [fn, owner, tuple = std::make_tuple(std::decay_t<Args>(args)...)]() {
-                        if (owner && !ObjectDB::get(owner)) return;
-                        std::apply(fn, tuple);
-                    });
+                MessageQueue::push([fn, owner, tuple = std::make_tuple(std::decay_t<Args>(args)...)]() {
+                    if (owner && !ObjectDB::get(owner)) return;
+                    std::apply(fn, tuple);
+                });
             } else {
                 fn(args...);
             }

@@ -29,4 +29,6 @@ StringName::StringName(std::string_view text) {
     _data = &*table.names.emplace(text).first;
 }
 
-const std::string& StringName::str() const { return _data ? *_data : empty_string(); }
+const std::string& StringName::str() const {
+    return _data ? *_data : empty_string();
+}

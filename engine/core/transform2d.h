@@ -22,8 +22,10 @@ struct Transform2D {
     // Rotation, then scale, then skew, as nodes compose their local transform.
     static Transform2D from_parts(Vector2 position, double rotation, Vector2 scale, double skew = 0.0) {
         Transform2D t;
-        t.x = Vector2(static_cast<float>(std::cos(rotation)), static_cast<float>(std::sin(rotation))) * scale.x;
-        t.y = Vector2(static_cast<float>(-std::sin(rotation + skew)), static_cast<float>(std::cos(rotation + skew))) *
+        t.x =
+            Vector2(static_cast<float>(std::cos(rotation)), static_cast<float>(std::sin(rotation))) * scale.x;
+        t.y = Vector2(static_cast<float>(-std::sin(rotation + skew)),
+                      static_cast<float>(std::cos(rotation + skew))) *
               scale.y;
         t.origin = position;
         return t;
@@ -37,7 +39,9 @@ struct Transform2D {
     Vector2 get_origin() const { return origin; }
     float determinant() const { return x.x * y.y - x.y * y.x; }
 
-    Vector2 basis_xform(const Vector2& v) const { return Vector2(x.x * v.x + y.x * v.y, x.y * v.x + y.y * v.y); }
+    Vector2 basis_xform(const Vector2& v) const {
+        return Vector2(x.x * v.x + y.x * v.y, x.y * v.x + y.y * v.y);
+    }
     Vector2 xform(const Vector2& v) const { return basis_xform(v) + origin; }
     Transform2D affine_inverse() const {
         float det = determinant();

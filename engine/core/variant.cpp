@@ -15,8 +15,12 @@ Array& Array::operator=(const Array&) = default;
 Array& Array::operator=(Array&&) noexcept = default;
 Array::~Array() = default;
 
-void Array::push_back(const Variant& v) { _items.push_back(v); }
-void Array::resize(int64_t n) { _items.resize(static_cast<size_t>(n < 0 ? 0 : n)); }
+void Array::push_back(const Variant& v) {
+    _items.push_back(v);
+}
+void Array::resize(int64_t n) {
+    _items.resize(static_cast<size_t>(n < 0 ? 0 : n));
+}
 void Array::remove_at(int64_t i) {
     if (i >= 0 && i < size()) _items.erase(_items.begin() + i);
 }
@@ -30,12 +34,18 @@ int64_t Array::find(const Variant& v) const {
         if (_items[i] == v) return static_cast<int64_t>(i);
     return -1;
 }
-void Array::erase(const Variant& v) { remove_at(find(v)); }
-bool Array::operator==(const Array& o) const { return _items == o._items; }
+void Array::erase(const Variant& v) {
+    remove_at(find(v));
+}
+bool Array::operator==(const Array& o) const {
+    return _items == o._items;
+}
 
 // ---- Dictionary ----
 
-std::size_t VariantHasher::operator()(const Variant& v) const { return v.hash(); }
+std::size_t VariantHasher::operator()(const Variant& v) const {
+    return v.hash();
+}
 
 Dictionary::Dictionary() = default;
 Dictionary::Dictionary(std::initializer_list<std::pair<Variant, Variant>> entries) {
@@ -56,13 +66,19 @@ const Variant* Dictionary::find(const Variant& key) const {
 Variant* Dictionary::find(const Variant& key) {
     return const_cast<Variant*>(static_cast<const Dictionary*>(this)->find(key));
 }
-bool Dictionary::has(const Variant& key) const { return find(key) != nullptr; }
+bool Dictionary::has(const Variant& key) const {
+    return find(key) != nullptr;
+}
 Variant Dictionary::get(const Variant& key, const Variant& fallback) const {
     const Variant* v = find(key);
     return v ? *v : fallback;
 }
-Variant Dictionary::get(const Variant& key) const { return get(key, Variant()); }
-void Dictionary::set(const Variant& key, const Variant& value) { (*this)[key] = value; }
+Variant Dictionary::get(const Variant& key) const {
+    return get(key, Variant());
+}
+void Dictionary::set(const Variant& key, const Variant& value) {
+    (*this)[key] = value;
+}
 Variant& Dictionary::operator[](const Variant& key) {
     if (Variant* v = find(key)) return *v;
     _index.emplace(key.hash(), _keys.size());
@@ -104,31 +120,43 @@ bool Dictionary::operator==(const Dictionary& o) const {
 // ---- Variant ----
 
 const char* Variant::type_name(Type t) {
-    static const char* names[] = {"Nil",    "bool",  "int",         "float", "String", "StringName",
-                                  "Vector2", "Rect2", "Transform2D", "Color", "Array",  "Dictionary",
-                                  "PackedByteArray"};
+    static const char* names[] = {
+        "Nil",   "bool",        "int",   "float", "String",     "StringName",     "Vector2",
+        "Rect2", "Transform2D", "Color", "Array", "Dictionary", "PackedByteArray"};
     return t < TYPE_MAX ? names[t] : "Invalid";
 }
 
 bool Variant::to_bool() const {
     switch (get_type()) {
-        case BOOL: return std::get<bool>(_v);
-        case INT: return std::get<int64_t>(_v) != 0;
-        case FLOAT: return std::get<double>(_v) != 0.0;
-        case STRING: return !std::get<String>(_v).empty();
-        case STRING_NAME: return !std::get<StringName>(_v).empty();
-        case VECTOR2: return std::get<Vector2>(_v) != Vector2();
-        case ARRAY: return !std::get<Array>(_v).empty();
-        case DICTIONARY: return !std::get<Dictionary>(_v).empty();
-        case NIL: return false;
-        default: return true;
+        case BOOL:
+            return std::get<bool>(_v);
+        case INT:
+            return std::get<int64_t>(_v) != 0;
+        case FLOAT:
+            return std::get<double>(_v) != 0.0;
+        case STRING:
+            return !std::get<String>(_v).empty();
+        case STRING_NAME:
+            return !std::get<StringName>(_v).empty();
+        case VECTOR2:
+            return std::get<Vector2>(_v) != Vector2();
+        case ARRAY:
+            return !std::get<Array>(_v).empty();
+        case DICTIONARY:
+            return !std::get<Dictionary>(_v).empty();
+        case NIL:
+            return false;
+        default:
+            return true;
     }
 }
 
 int64_t Variant::to_int() const {
     switch (get_type()) {
-        case BOOL: return std::get<bool>(_v) ? 1 : 0;
-        case INT: return std::get<int64_t>(_v);
+        case BOOL:
+            return std::get<bool>(_v) ? 1 : 0;
+        case INT:
+            return std::get<int64_t>(_v);
         case FLOAT: {
             // Out-of-range and NaN reals clamp instead of invoking undefined behaviour.
             double d = std::get<double>(_v);
@@ -137,16 +165,21 @@ int64_t Variant::to_int() const {
             if (d <= -9223372036854775808.0) return INT64_MIN;
             return static_cast<int64_t>(d);
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 double Variant::to_float() const {
     switch (get_type()) {
-        case BOOL: return std::get<bool>(_v) ? 1.0 : 0.0;
-        case INT: return static_cast<double>(std::get<int64_t>(_v));
-        case FLOAT: return std::get<double>(_v);
-        default: return 0.0;
+        case BOOL:
+            return std::get<bool>(_v) ? 1.0 : 0.0;
+        case INT:
+            return static_cast<double>(std::get<int64_t>(_v));
+        case FLOAT:
+            return std::get<double>(_v);
+        default:
+            return 0.0;
     }
 }
 
@@ -159,19 +192,26 @@ static String real_text(double d) {
 
 String Variant::to_string() const {
     switch (get_type()) {
-        case NIL: return "<null>";
-        case BOOL: return std::get<bool>(_v) ? "true" : "false";
-        case INT: return fmt::format("{}", std::get<int64_t>(_v));
-        case FLOAT: return real_text(std::get<double>(_v));
-        case STRING: return std::get<String>(_v);
-        case STRING_NAME: return std::get<StringName>(_v).str();
+        case NIL:
+            return "<null>";
+        case BOOL:
+            return std::get<bool>(_v) ? "true" : "false";
+        case INT:
+            return fmt::format("{}", std::get<int64_t>(_v));
+        case FLOAT:
+            return real_text(std::get<double>(_v));
+        case STRING:
+            return std::get<String>(_v);
+        case STRING_NAME:
+            return std::get<StringName>(_v).str();
         case VECTOR2: {
             const Vector2& v = std::get<Vector2>(_v);
             return fmt::format("({}, {})", real_text(v.x), real_text(v.y));
         }
         case RECT2: {
             const Rect2& r = std::get<Rect2>(_v);
-            return fmt::format("[P: {}, S: {}]", Variant(r.position).to_string(), Variant(r.size).to_string());
+            return fmt::format("[P: {}, S: {}]", Variant(r.position).to_string(),
+                               Variant(r.size).to_string());
         }
         case TRANSFORM2D: {
             const Transform2D& t = std::get<Transform2D>(_v);
@@ -180,7 +220,8 @@ String Variant::to_string() const {
         }
         case COLOR: {
             const Color& c = std::get<Color>(_v);
-            return fmt::format("({}, {}, {}, {})", real_text(c.r), real_text(c.g), real_text(c.b), real_text(c.a));
+            return fmt::format("({}, {}, {}, {})", real_text(c.r), real_text(c.g), real_text(c.b),
+                               real_text(c.a));
         }
         case ARRAY: {
             String out = "[";
@@ -206,7 +247,8 @@ String Variant::to_string() const {
             for (size_t i = 0; i < b.size(); ++i) out += (i ? ", " : "") + fmt::format("{}", b[i]);
             return out + "]";
         }
-        default: return "";
+        default:
+            return "";
     }
 }
 
@@ -215,10 +257,10 @@ StringName Variant::to_string_name() const {
     return StringName(to_string());
 }
 
-#define VARIANT_GETTER(method, Kind)                      \
-    Kind Variant::method() const {                         \
-        const Kind* p = get_if<Kind>();                    \
-        return p ? *p : Kind();                            \
+#define VARIANT_GETTER(method, Kind)    \
+    Kind Variant::method() const {      \
+        const Kind* p = get_if<Kind>(); \
+        return p ? *p : Kind();         \
     }
 VARIANT_GETTER(to_vector2, Vector2)
 VARIANT_GETTER(to_rect2, Rect2)
@@ -240,7 +282,9 @@ bool Variant::operator==(const Variant& o) const {
     return _v == o._v;
 }
 
-static std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+static std::size_t mix(std::size_t h, std::size_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
 
 static std::size_t float_bits_hash(float f) {
     uint32_t bits;
@@ -250,31 +294,41 @@ static std::size_t float_bits_hash(float f) {
 
 std::size_t Variant::hash() const {
     switch (get_type()) {
-        case NIL: return 0;
-        case BOOL: return std::get<bool>(_v) ? 1 : 2;
-        case INT: return std::hash<int64_t>()(std::get<int64_t>(_v));
-        case FLOAT: return std::hash<double>()(std::get<double>(_v));
+        case NIL:
+            return 0;
+        case BOOL:
+            return std::get<bool>(_v) ? 1 : 2;
+        case INT:
+            return std::hash<int64_t>()(std::get<int64_t>(_v));
+        case FLOAT:
+            return std::hash<double>()(std::get<double>(_v));
         // Names hash by characters so that a text and a name with equal characters meet in one bucket.
-        case STRING: return std::hash<std::string>()(std::get<String>(_v));
-        case STRING_NAME: return std::hash<std::string>()(std::get<StringName>(_v).str());
+        case STRING:
+            return std::hash<std::string>()(std::get<String>(_v));
+        case STRING_NAME:
+            return std::hash<std::string>()(std::get<StringName>(_v).str());
         case VECTOR2: {
             const Vector2& v = std::get<Vector2>(_v);
             return mix(float_bits_hash(v.x), float_bits_hash(v.y));
         }
         case COLOR: {
             const Color& c = std::get<Color>(_v);
-            return mix(mix(float_bits_hash(c.r), float_bits_hash(c.g)), mix(float_bits_hash(c.b), float_bits_hash(c.a)));
+            return mix(mix(float_bits_hash(c.r), float_bits_hash(c.g)),
+                       mix(float_bits_hash(c.b), float_bits_hash(c.a)));
         }
         case ARRAY: {
             std::size_t h = 17;
             for (const Variant& v : std::get<Array>(_v)) h = mix(h, v.hash());
             return h;
         }
-        case DICTIONARY: return static_cast<std::size_t>(std::get<Dictionary>(_v).size()) * 31 + 7;
+        case DICTIONARY:
+            return static_cast<std::size_t>(std::get<Dictionary>(_v).size()) * 31 + 7;
         case PACKED_BYTE_ARRAY: {
             const PackedByteArray& b = std::get<PackedByteArray>(_v);
-            return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+            return std::hash<std::string_view>()(
+                std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
         }
-        default: return static_cast<std::size_t>(get_type()) * 1000003;
+        default:
+            return static_cast<std::size_t>(get_type()) * 1000003;
     }
 }

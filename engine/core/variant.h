@@ -166,9 +166,13 @@ public:
 
     // Typed access without conversion; nullptr when the kind differs.
     template <class T>
-    const T* get_if() const { return std::get_if<T>(&_v); }
+    const T* get_if() const {
+        return std::get_if<T>(&_v);
+    }
     template <class T>
-    T* get_if() { return std::get_if<T>(&_v); }
+    T* get_if() {
+        return std::get_if<T>(&_v);
+    }
 
     // String and StringName compare equal when their characters are equal; int and float never do.
     bool operator==(const Variant& o) const;
@@ -176,7 +180,7 @@ public:
     std::size_t hash() const;
 
 private:
-    std::variant<std::monostate, bool, int64_t, double, String, StringName, Vector2, Rect2, Transform2D, Color,
-                 Array, Dictionary, PackedByteArray>
+    std::variant<std::monostate, bool, int64_t, double, String, StringName, Vector2, Rect2, Transform2D,
+                 Color, Array, Dictionary, PackedByteArray>
         _v;
 };

@@ -15,7 +15,9 @@ void CanvasItem::set_visible(bool visible) {
     visibility_changed.emit();
 }
 
-CanvasItem* CanvasItem::get_parent_item() const { return dynamic_cast<CanvasItem*>(get_parent()); }
+CanvasItem* CanvasItem::get_parent_item() const {
+    return dynamic_cast<CanvasItem*>(get_parent());
+}
 
 bool CanvasItem::is_visible_in_tree() const {
     for (const CanvasItem* c = this; c; c = c->get_parent_item())

@@ -25,7 +25,9 @@ Node::~Node() {
     }
 }
 
-void Node::set_name_by_value(StringName name) { set_name(name); }
+void Node::set_name_by_value(StringName name) {
+    set_name(name);
+}
 
 void Node::set_name(const StringName& name) {
     if (name == _name) return;
@@ -72,7 +74,8 @@ StringName Node::_unique_child_name(const StringName& wanted) const {
 
 void Node::add_child(Node* child) {
     if (!child || child == this || child->_parent || child->is_ancestor_of(this)) return;
-    child->_name = _unique_child_name(child->_name.empty() ? StringName(child->get_class().str()) : child->_name);
+    child->_name =
+        _unique_child_name(child->_name.empty() ? StringName(child->get_class().str()) : child->_name);
     child->_parent = this;
     _children.push_back(child);
     _children_by_name[child->_name] = child;
@@ -216,15 +219,23 @@ void Node::_update_process_owner() {
 bool Node::can_process() const {
     if (!_tree) return false;
     switch (_effective_mode) {
-        case PROCESS_MODE_ALWAYS: return true;
-        case PROCESS_MODE_DISABLED: return false;
-        case PROCESS_MODE_WHEN_PAUSED: return _tree->is_paused();
-        default: return !_tree->is_paused();
+        case PROCESS_MODE_ALWAYS:
+            return true;
+        case PROCESS_MODE_DISABLED:
+            return false;
+        case PROCESS_MODE_WHEN_PAUSED:
+            return _tree->is_paused();
+        default:
+            return !_tree->is_paused();
     }
 }
 
-double Node::get_process_delta_time() const { return _tree ? _tree->get_process_delta() : 0.0; }
-double Node::get_physics_process_delta_time() const { return _tree ? _tree->get_physics_delta() : 0.0; }
+double Node::get_process_delta_time() const {
+    return _tree ? _tree->get_process_delta() : 0.0;
+}
+double Node::get_physics_process_delta_time() const {
+    return _tree ? _tree->get_physics_delta() : 0.0;
+}
 
 void Node::queue_free() {
     if (_queued_for_deletion || _freed) return;
@@ -256,10 +267,24 @@ void Node::free() {
     if (SceneTree::dispatch_locked())
         SceneTree::_defer_release(this);
     else
-        delete this;
+        _destroy(this);
 }
 
-void Node::call_deferred(std::function<void()> fn) const { MessageQueue::push(std::move(fn), this); }
+void Node::_destroy(Node* node) {
+    // Leaves first, so a parent's destructor never sees its children already half gone.
+    while (!node->_children.empty()) {
+        Node* child = node->_children.back();
+        node->_children.pop_back();
+        child->_parent = nullptr;
+        _destroy(child);
+    }
+    node->_children_by_name.clear();
+    delete node;
+}
+
+void Node::call_deferred(std::function<void()> fn) const {
+    MessageQueue::push(std::move(fn), this);
+}
 
 std::shared_ptr<Tween> Node::create_tween() {
     SceneTree* tree = _tree ? _tree : SceneTree::get_singleton();

@@ -127,6 +127,7 @@ private:
     void _propagate_after_exit_tree();
     void _update_process_owner();
     void _mark_freed();
+    static void _destroy(Node* node);
     StringName _unique_child_name(const StringName& wanted) const;
 
     StringName _name;

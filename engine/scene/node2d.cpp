@@ -15,7 +15,9 @@ void Node2D::_bind(ClassInfo& info) {
     info.property("global_position", &Node2D::get_global_position, &Node2D::set_global_position);
 }
 
-Transform2D Node2D::get_transform() const { return Transform2D::from_parts(_position, _rotation, _scale, _skew); }
+Transform2D Node2D::get_transform() const {
+    return Transform2D::from_parts(_position, _rotation, _scale, _skew);
+}
 
 void Node2D::set_transform(const Transform2D& t) {
     _position = t.origin;

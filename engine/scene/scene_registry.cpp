@@ -11,9 +11,13 @@ std::map<String, SceneRegistry::Factory>& factories() {
 }
 }  // namespace
 
-void SceneRegistry::register_scene(const String& path, Factory factory) { factories()[path] = std::move(factory); }
+void SceneRegistry::register_scene(const String& path, Factory factory) {
+    factories()[path] = std::move(factory);
+}
 
-bool SceneRegistry::has(const String& path) { return factories().count(path) > 0; }
+bool SceneRegistry::has(const String& path) {
+    return factories().count(path) > 0;
+}
 
 Node* SceneRegistry::instantiate(const String& path) {
     auto it = factories().find(path);
@@ -29,4 +33,6 @@ std::vector<String> SceneRegistry::paths() {
     return out;
 }
 
-void SceneRegistry::unregister_scene(const String& path) { factories().erase(path); }
+void SceneRegistry::unregister_scene(const String& path) {
+    factories().erase(path);
+}

@@ -24,18 +24,23 @@ std::vector<Node*> g_deferred_release;
 struct DispatchLock {
     DispatchLock() { ++g_dispatch_lock; }
     ~DispatchLock() {
-        if (--g_dispatch_lock == 0) {
-            std::vector<Node*> release;
-            release.swap(g_deferred_release);
-            for (Node* n : release) delete n;
-        }
+        if (--g_dispatch_lock == 0) SceneTree::_release_deferred();
     }
 };
 
 }  // namespace
 
-bool SceneTree::dispatch_locked() { return g_dispatch_lock > 0; }
-void SceneTree::_defer_release(Node* node) { g_deferred_release.push_back(node); }
+bool SceneTree::dispatch_locked() {
+    return g_dispatch_lock > 0;
+}
+void SceneTree::_defer_release(Node* node) {
+    g_deferred_release.push_back(node);
+}
+void SceneTree::_release_deferred() {
+    std::vector<Node*> release;
+    release.swap(g_deferred_release);
+    for (Node* n : release) Node::_destroy(n);
+}
 
 SceneTree::SceneTree() {
     _root = new Node();
@@ -54,7 +59,7 @@ SceneTree::~SceneTree() {
     _root->_propagate_exit_tree();
     _root->_propagate_after_exit_tree();
     _root->_mark_freed();
-    delete _root;
+    Node::_destroy(_root);
     _root = nullptr;
     MessageQueue::clear();
     auto& trees = live_trees();
@@ -66,11 +71,15 @@ SceneTree* SceneTree::get_singleton() {
     return trees.empty() ? nullptr : trees.back();
 }
 
-void SceneTree::set_pause(bool paused) { _paused = paused; }
+void SceneTree::set_pause(bool paused) {
+    _paused = paused;
+}
 
 // ---- groups ----
 
-void SceneTree::_add_to_group(const StringName& group, Node* node) { _groups[group].members.push_back(node); }
+void SceneTree::_add_to_group(const StringName& group, Node* node) {
+    _groups[group].members.push_back(node);
+}
 
 void SceneTree::_remove_from_group(const StringName& group, Node* node) {
     auto it = _groups.find(group);
@@ -90,7 +99,9 @@ Node* SceneTree::get_first_node_in_group(const StringName& group) const {
     return (it == _groups.end() || it->second.members.empty()) ? nullptr : it->second.members.front();
 }
 
-bool SceneTree::has_group(const StringName& group) const { return get_node_count_in_group(group) > 0; }
+bool SceneTree::has_group(const StringName& group) const {
+    return get_node_count_in_group(group) > 0;
+}
 
 size_t SceneTree::get_node_count_in_group(const StringName& group) const {
     auto it = _groups.find(group);
@@ -120,7 +131,9 @@ void SceneTree::_node_removed(Node* node) {
     tree_changed.emit();
 }
 
-void SceneTree::_queue_delete(Node* node) { _delete_queue.push_back(node->get_instance_id()); }
+void SceneTree::_queue_delete(Node* node) {
+    _delete_queue.push_back(node->get_instance_id());
+}
 
 void SceneTree::_flush_delete_queue() {
     while (!_delete_queue.empty()) {
@@ -236,12 +249,13 @@ void SceneTree::_process_tweens(double scaled, double unscaled, bool physics) {
     std::vector<std::shared_ptr<Tween>> tweens = _tweens;
     for (auto& t : tweens) {
         if (t->is_physics() != physics) continue;
-        if (!t->_step(scaled, unscaled)) _tweens.erase(std::remove(_tweens.begin(), _tweens.end(), t), _tweens.end());
+        if (!t->_step(scaled, unscaled))
+            _tweens.erase(std::remove(_tweens.begin(), _tweens.end(), t), _tweens.end());
     }
 }
 
-std::shared_ptr<SceneTreeTimer> SceneTree::create_timer(double seconds, bool process_always, bool process_in_physics,
-                                                        bool ignore_time_scale) {
+std::shared_ptr<SceneTreeTimer> SceneTree::create_timer(double seconds, bool process_always,
+                                                        bool process_in_physics, bool ignore_time_scale) {
     auto timer = std::make_shared<SceneTreeTimer>();
     timer->time_left = seconds;
     timer->process_always = process_always;
@@ -261,7 +275,9 @@ ConnectionId SceneTree::add_physics_step_hook(std::function<void(double)> hook) 
     return _physics_hooks.connect(std::move(hook));
 }
 
-void SceneTree::remove_physics_step_hook(ConnectionId id) { _physics_hooks.disconnect(id); }
+void SceneTree::remove_physics_step_hook(ConnectionId id) {
+    _physics_hooks.disconnect(id);
+}
 
 // ---- input ----
 
@@ -300,7 +316,9 @@ void SceneTree::_dispatch_input(const InputEventRef& event, bool unhandled) {
 
 // ---- scenes ----
 
-void SceneTree::set_current_scene(Node* scene) { _current_scene = scene; }
+void SceneTree::set_current_scene(Node* scene) {
+    _current_scene = scene;
+}
 
 Error SceneTree::change_scene(const String& path) {
     if (!SceneRegistry::has(path)) return ERR_FILE_NOT_FOUND;

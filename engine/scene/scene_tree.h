@@ -77,7 +77,8 @@ public:
     std::function<bool(const InputEventRef&)> gui_input_hook;
 
     std::shared_ptr<SceneTreeTimer> create_timer(double seconds, bool process_always = true,
-                                                 bool process_in_physics = false, bool ignore_time_scale = false);
+                                                 bool process_in_physics = false,
+                                                 bool ignore_time_scale = false);
     std::shared_ptr<Tween> create_tween();
 
     // Replaces the current scene at the end of the frame with a fresh instance of a registered scene.
@@ -104,6 +105,7 @@ public:
     // Memory of nodes freed while the tree walks its lists is released after the walk.
     static bool dispatch_locked();
     static void _defer_release(Node* node);
+    static void _release_deferred();
 
 private:
     friend class Node;

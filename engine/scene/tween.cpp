@@ -30,44 +30,66 @@ double bounce_out(double t, double b, double c, double d) {
 
 double ease_in(Tween::TransitionType tr, double t, double b, double c, double d) {
     switch (tr) {
-        case Tween::TRANS_LINEAR: return c * t / d + b;
-        case Tween::TRANS_SINE: return -c * std::cos(t / d * (Math::PI / 2)) + c + b;
-        case Tween::TRANS_QUAD: t /= d; return c * t * t + b;
-        case Tween::TRANS_CUBIC: t /= d; return c * t * t * t + b;
-        case Tween::TRANS_QUART: t /= d; return c * t * t * t * t + b;
-        case Tween::TRANS_EXPO: return t == 0 ? b : c * std::pow(2, 10 * (t / d - 1)) + b - c * 0.001;
+        case Tween::TRANS_LINEAR:
+            return c * t / d + b;
+        case Tween::TRANS_SINE:
+            return -c * std::cos(t / d * (Math::PI / 2)) + c + b;
+        case Tween::TRANS_QUAD:
+            t /= d;
+            return c * t * t + b;
+        case Tween::TRANS_CUBIC:
+            t /= d;
+            return c * t * t * t + b;
+        case Tween::TRANS_QUART:
+            t /= d;
+            return c * t * t * t * t + b;
+        case Tween::TRANS_EXPO:
+            return t == 0 ? b : c * std::pow(2, 10 * (t / d - 1)) + b - c * 0.001;
         case Tween::TRANS_BACK: {
             double s = 1.70158;
             t /= d;
             return c * t * t * ((s + 1) * t - s) + b;
         }
-        case Tween::TRANS_BOUNCE: return c - bounce_out(d - t, 0, c, d) + b;
+        case Tween::TRANS_BOUNCE:
+            return c - bounce_out(d - t, 0, c, d) + b;
     }
     return b;
 }
 
 double ease_out(Tween::TransitionType tr, double t, double b, double c, double d) {
     switch (tr) {
-        case Tween::TRANS_LINEAR: return c * t / d + b;
-        case Tween::TRANS_SINE: return c * std::sin(t / d * (Math::PI / 2)) + b;
-        case Tween::TRANS_QUAD: t /= d; return -c * t * (t - 2) + b;
-        case Tween::TRANS_CUBIC: t = t / d - 1; return c * (t * t * t + 1) + b;
-        case Tween::TRANS_QUART: t = t / d - 1; return -c * (t * t * t * t - 1) + b;
-        case Tween::TRANS_EXPO: return t == d ? b + c : c * 1.001 * (-std::pow(2, -10 * t / d) + 1) + b;
+        case Tween::TRANS_LINEAR:
+            return c * t / d + b;
+        case Tween::TRANS_SINE:
+            return c * std::sin(t / d * (Math::PI / 2)) + b;
+        case Tween::TRANS_QUAD:
+            t /= d;
+            return -c * t * (t - 2) + b;
+        case Tween::TRANS_CUBIC:
+            t = t / d - 1;
+            return c * (t * t * t + 1) + b;
+        case Tween::TRANS_QUART:
+            t = t / d - 1;
+            return -c * (t * t * t * t - 1) + b;
+        case Tween::TRANS_EXPO:
+            return t == d ? b + c : c * 1.001 * (-std::pow(2, -10 * t / d) + 1) + b;
         case Tween::TRANS_BACK: {
             double s = 1.70158;
             t = t / d - 1;
             return c * (t * t * ((s + 1) * t + s) + 1) + b;
         }
-        case Tween::TRANS_BOUNCE: return bounce_out(t, b, c, d);
+        case Tween::TRANS_BOUNCE:
+            return bounce_out(t, b, c, d);
     }
     return b;
 }
 
 double ease_in_out(Tween::TransitionType tr, double t, double b, double c, double d) {
     switch (tr) {
-        case Tween::TRANS_LINEAR: return c * t / d + b;
-        case Tween::TRANS_SINE: return -c / 2 * (std::cos(Math::PI * t / d) - 1) + b;
+        case Tween::TRANS_LINEAR:
+            return c * t / d + b;
+        case Tween::TRANS_SINE:
+            return -c / 2 * (std::cos(Math::PI * t / d) - 1) + b;
         case Tween::TRANS_QUAD:
             t /= d / 2;
             if (t < 1) return c / 2 * t * t + b;
@@ -102,7 +124,9 @@ double ease_in_out(Tween::TransitionType tr, double t, double b, double c, doubl
     return b;
 }
 
-double blend(double a, double b, double w) { return a + (b - a) * w; }
+double blend(double a, double b, double w) {
+    return a + (b - a) * w;
+}
 
 }  // namespace
 
@@ -110,9 +134,12 @@ double Tween::interpolate(TransitionType trans, EaseType ease, double t, double 
     if (d <= 0) return 1.0;
     t = std::clamp(t, 0.0, d);
     switch (ease) {
-        case EASE_IN: return ease_in(trans, t, 0, 1, d);
-        case EASE_OUT: return ease_out(trans, t, 0, 1, d);
-        case EASE_IN_OUT: return ease_in_out(trans, t, 0, 1, d);
+        case EASE_IN:
+            return ease_in(trans, t, 0, 1, d);
+        case EASE_OUT:
+            return ease_out(trans, t, 0, 1, d);
+        case EASE_IN_OUT:
+            return ease_in_out(trans, t, 0, 1, d);
         case EASE_OUT_IN:
             if (t < d / 2) return ease_out(trans, t * 2, 0, 0.5, d);
             return ease_in(trans, t * 2 - d, 0.5, 0.5, d);
@@ -122,7 +149,8 @@ double Tween::interpolate(TransitionType trans, EaseType ease, double t, double 
 
 Variant Tween::interpolate_variant(const Variant& from, const Variant& to, double w) {
     if (from.get_type() == Variant::INT && to.get_type() == Variant::INT)
-        return Math::round_half_away(blend(static_cast<double>(from.to_int()), static_cast<double>(to.to_int()), w));
+        return Math::round_half_away(
+            blend(static_cast<double>(from.to_int()), static_cast<double>(to.to_int()), w));
     if (from.is_num() && to.is_num()) return blend(from.to_float(), to.to_float(), w);
     float wf = static_cast<float>(w);
     if (const Vector2* a = from.get_if<Vector2>())
@@ -130,7 +158,8 @@ Variant Tween::interpolate_variant(const Variant& from, const Variant& to, doubl
     if (const Color* a = from.get_if<Color>())
         if (const Color* b = to.get_if<Color>()) return a->lerp(*b, wf);
     if (const Rect2* a = from.get_if<Rect2>())
-        if (const Rect2* b = to.get_if<Rect2>()) return Rect2(a->position.lerp(b->position, wf), a->size.lerp(b->size, wf));
+        if (const Rect2* b = to.get_if<Rect2>())
+            return Rect2(a->position.lerp(b->position, wf), a->size.lerp(b->size, wf));
     return w >= 1.0 ? to : from;
 }
 
@@ -144,10 +173,10 @@ static Variant add_variants(const Variant& a, const Variant& b) {
     return b;
 }
 
-Tween* Tween::bind_node(Node* node) {
+std::shared_ptr<Tween> Tween::bind_node(Node* node) {
     _bound = node ? node->get_instance_id() : 0;
     _is_bound = node != nullptr;
-    return this;
+    return shared_from_this();
 }
 
 void Tween::stop() {
@@ -180,7 +209,9 @@ MethodTweener* Tween::tween_method(std::function<void(const Variant&)> method, c
     return _append(std::make_unique<MethodTweener>(std::move(method), from, to, duration));
 }
 
-IntervalTweener* Tween::tween_interval(double duration) { return _append(std::make_unique<IntervalTweener>(duration)); }
+IntervalTweener* Tween::tween_interval(double duration) {
+    return _append(std::make_unique<IntervalTweener>(duration));
+}
 
 CallbackTweener* Tween::tween_callback(std::function<void()> callback) {
     return _append(std::make_unique<CallbackTweener>(std::move(callback)));
@@ -254,9 +285,7 @@ PropertyTweener::PropertyTweener(Object* target, String property, Variant final_
       _duration(duration) {}
 
 void PropertyTweener::start() {
-    Tweener::start();
-    if (!_has_trans) _trans = _tween->default_trans();
-    if (!_has_ease) _ease = _tween->default_ease();
+    EasedTweener::start();
     Object* target = ObjectDB::get(_target);
     Variant current = target ? target->get_indexed(_property) : Variant();
     _initial = _has_from ? _from : current;
@@ -273,7 +302,7 @@ double PropertyTweener::step(double delta) {
     if (_elapsed < _delay) return 0.0;
     double t = _elapsed - _delay;
     if (t < _duration) {
-        double w = Tween::interpolate(_trans, _ease, t, _duration);
+        double w = eased(t, _duration);
         target->set_indexed(_property, Tween::interpolate_variant(_initial, _delta_final, w));
         return 0.0;
     }
@@ -282,17 +311,16 @@ double PropertyTweener::step(double delta) {
     return t - _duration;
 }
 
-MethodTweener::MethodTweener(std::function<void(const Variant&)> method, Variant from, Variant to, double duration)
+MethodTweener::MethodTweener(std::function<void(const Variant&)> method, Variant from, Variant to,
+                             double duration)
     : _method(std::move(method)), _from(std::move(from)), _to(std::move(to)), _duration(duration) {}
 
 double MethodTweener::step(double delta) {
-    if (_elapsed == 0.0 && !_has_trans) _trans = _tween->default_trans();
-    if (_elapsed == 0.0 && !_has_ease) _ease = _tween->default_ease();
     _elapsed += delta;
     if (_elapsed < _delay) return 0.0;
     double t = _elapsed - _delay;
     if (t < _duration) {
-        _method(Tween::interpolate_variant(_from, _to, Tween::interpolate(_trans, _ease, t, _duration)));
+        _method(Tween::interpolate_variant(_from, _to, eased(t, _duration)));
         return 0.0;
     }
     _method(_to);

@@ -16,7 +16,10 @@ class Tween;
 class Tweener {
 public:
     virtual ~Tweener() = default;
-    virtual void start() { _elapsed = 0.0; _finished = false; }
+    virtual void start() {
+        _elapsed = 0.0;
+        _finished = false;
+    }
     // Advances by `delta`; answers the time not used once finished (so a step can hand it on).
     virtual double step(double delta) = 0;
     bool is_finished() const { return _finished; }
@@ -32,7 +35,16 @@ protected:
 // An easing curve and its direction, shared by every interpolating tweener.
 class Tween : public std::enable_shared_from_this<Tween> {
 public:
-    enum TransitionType { TRANS_LINEAR, TRANS_SINE, TRANS_QUAD, TRANS_CUBIC, TRANS_QUART, TRANS_EXPO, TRANS_BACK, TRANS_BOUNCE };
+    enum TransitionType {
+        TRANS_LINEAR,
+        TRANS_SINE,
+        TRANS_QUAD,
+        TRANS_CUBIC,
+        TRANS_QUART,
+        TRANS_EXPO,
+        TRANS_BACK,
+        TRANS_BOUNCE
+    };
     enum EaseType { EASE_IN, EASE_OUT, EASE_IN_OUT, EASE_OUT_IN };
     enum ProcessMode { TWEEN_PROCESS_PHYSICS, TWEEN_PROCESS_IDLE };
     enum PauseMode { TWEEN_PAUSE_BOUND, TWEEN_PAUSE_STOP, TWEEN_PAUSE_PROCESS };
@@ -50,22 +62,56 @@ public:
     class IntervalTweener* tween_interval(double duration);
     class CallbackTweener* tween_callback(std::function<void()> callback);
 
+    // The setters answer the tween itself, so `auto t = node->create_tween()->set_loops();` keeps it alive.
     // Later tweeners run beside the previous one instead of after it.
-    Tween* set_parallel(bool parallel = true) { _parallel_default = parallel; return this; }
+    std::shared_ptr<Tween> set_parallel(bool parallel = true) {
+        _parallel_default = parallel;
+        return shared_from_this();
+    }
     // Only the next tweener joins the previous step.
-    Tween* parallel() { _parallel_next = true; return this; }
-    Tween* chain() { _chain_next = true; return this; }
+    std::shared_ptr<Tween> parallel() {
+        _parallel_next = true;
+        return shared_from_this();
+    }
+    std::shared_ptr<Tween> chain() {
+        _chain_next = true;
+        return shared_from_this();
+    }
     // 0 loops means forever.
-    Tween* set_loops(int loops = 0) { _loops = loops; return this; }
-    Tween* set_trans(TransitionType t) { _default_trans = t; return this; }
-    Tween* set_ease(EaseType e) { _default_ease = e; return this; }
-    Tween* set_process_mode(ProcessMode m) { _process_mode = m; return this; }
-    Tween* set_pause_mode(PauseMode m) { _pause_mode = m; return this; }
-    Tween* set_ignore_time_scale(bool ignore = true) { _ignore_time_scale = ignore; return this; }
-    Tween* set_speed_scale(double s) { _speed_scale = s; return this; }
-    Tween* bind_node(Node* node);
+    std::shared_ptr<Tween> set_loops(int loops = 0) {
+        _loops = loops;
+        return shared_from_this();
+    }
+    std::shared_ptr<Tween> set_trans(TransitionType t) {
+        _default_trans = t;
+        return shared_from_this();
+    }
+    std::shared_ptr<Tween> set_ease(EaseType e) {
+        _default_ease = e;
+        return shared_from_this();
+    }
+    std::shared_ptr<Tween> set_process_mode(ProcessMode m) {
+        _process_mode = m;
+        return shared_from_this();
+    }
+    std::shared_ptr<Tween> set_pause_mode(PauseMode m) {
+        _pause_mode = m;
+        return shared_from_this();
+    }
+    std::shared_ptr<Tween> set_ignore_time_scale(bool ignore = true) {
+        _ignore_time_scale = ignore;
+        return shared_from_this();
+    }
+    std::shared_ptr<Tween> set_speed_scale(double s) {
+        _speed_scale = s;
+        return shared_from_this();
+    }
+    std::shared_ptr<Tween> bind_node(Node* node);
 
-    void kill() { _killed = true; _running = false; }
+    void kill() {
+        _killed = true;
+        _running = false;
+    }
     void pause() { _running = false; }
     void play() { _running = true; }
     void stop();
@@ -111,15 +157,55 @@ private:
     double _total_elapsed = 0.0;
 };
 
-class PropertyTweener : public Tweener {
+// A tweener that follows an easing curve: its own, or the tween's default when none is set.
+template <class Self>
+class EasedTweener : public Tweener {
+public:
+    Self* set_trans(Tween::TransitionType t) {
+        _trans = t;
+        _has_trans = true;
+        return static_cast<Self*>(this);
+    }
+    Self* set_ease(Tween::EaseType e) {
+        _ease = e;
+        _has_ease = true;
+        return static_cast<Self*>(this);
+    }
+    Self* set_delay(double d) {
+        _delay = d;
+        return static_cast<Self*>(this);
+    }
+    void start() override {
+        Tweener::start();
+        if (!_has_trans) _trans = _tween->default_trans();
+        if (!_has_ease) _ease = _tween->default_ease();
+    }
+
+protected:
+    double eased(double t, double duration) const { return Tween::interpolate(_trans, _ease, t, duration); }
+
+private:
+    bool _has_trans = false, _has_ease = false;
+    Tween::TransitionType _trans = Tween::TRANS_LINEAR;
+    Tween::EaseType _ease = Tween::EASE_IN_OUT;
+};
+
+class PropertyTweener : public EasedTweener<PropertyTweener> {
 public:
     PropertyTweener(Object* target, String property, Variant final_value, double duration);
-    PropertyTweener* from(const Variant& value) { _from = value; _has_from = true; return this; }
-    PropertyTweener* from_current() { _has_from = false; return this; }
-    PropertyTweener* as_relative() { _relative = true; return this; }
-    PropertyTweener* set_trans(Tween::TransitionType t) { _trans = t; _has_trans = true; return this; }
-    PropertyTweener* set_ease(Tween::EaseType e) { _ease = e; _has_ease = true; return this; }
-    PropertyTweener* set_delay(double d) { _delay = d; return this; }
+    PropertyTweener* from(const Variant& value) {
+        _from = value;
+        _has_from = true;
+        return this;
+    }
+    PropertyTweener* from_current() {
+        _has_from = false;
+        return this;
+    }
+    PropertyTweener* as_relative() {
+        _relative = true;
+        return this;
+    }
     void start() override;
     double step(double delta) override;
 
@@ -128,26 +214,18 @@ private:
     String _property;
     Variant _final, _from, _initial, _delta_final;
     double _duration;
-    bool _has_from = false, _relative = false, _has_trans = false, _has_ease = false;
-    Tween::TransitionType _trans = Tween::TRANS_LINEAR;
-    Tween::EaseType _ease = Tween::EASE_IN_OUT;
+    bool _has_from = false, _relative = false;
 };
 
-class MethodTweener : public Tweener {
+class MethodTweener : public EasedTweener<MethodTweener> {
 public:
     MethodTweener(std::function<void(const Variant&)> method, Variant from, Variant to, double duration);
-    MethodTweener* set_trans(Tween::TransitionType t) { _trans = t; _has_trans = true; return this; }
-    MethodTweener* set_ease(Tween::EaseType e) { _ease = e; _has_ease = true; return this; }
-    MethodTweener* set_delay(double d) { _delay = d; return this; }
     double step(double delta) override;
 
 private:
     std::function<void(const Variant&)> _method;
     Variant _from, _to;
     double _duration;
-    bool _has_trans = false, _has_ease = false;
-    Tween::TransitionType _trans = Tween::TRANS_LINEAR;
-    Tween::EaseType _ease = Tween::EASE_IN_OUT;
 };
 
 class IntervalTweener : public Tweener {
@@ -162,7 +240,10 @@ private:
 class CallbackTweener : public Tweener {
 public:
     explicit CallbackTweener(std::function<void()> callback) : _callback(std::move(callback)) {}
-    CallbackTweener* set_delay(double d) { _delay = d; return this; }
+    CallbackTweener* set_delay(double d) {
+        _delay = d;
+        return this;
+    }
     double step(double delta) override;
 
 private:

@@ -19,4 +19,3 @@ const bool registered = [] {
 }();
 
 }  // namespace
-

@@ -60,10 +60,11 @@ TEST(Object, SetRefusesAValueOfTheWrongKind) {
         bool accepted;
     };
     const Row rows[] = {
-        {"speed", 2.5, true},          {"speed", 3, true},  // an int widens to a real
-        {"speed", "fast", false},      {"health", 4, true},  {"health", 4.5, false},
-        {"breed", String("stalker"), true}, {"breed", 3, false}, {"home", Vector2(1, 2), true},
-        {"home", 1.0, false},          {"missing", 1, false},
+        {"speed", 2.5, true},     {"speed", 3, true},  // an int widens to a real
+        {"speed", "fast", false}, {"health", 4, true},
+        {"health", 4.5, false},   {"breed", String("stalker"), true},
+        {"breed", 3, false},      {"home", Vector2(1, 2), true},
+        {"home", 1.0, false},     {"missing", 1, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " = " + r.value.to_string());

@@ -60,8 +60,8 @@ TEST(Signal, HandlersMayChangeConnectionsDuringEmit) {
     ConnectionId second = 0, third = 0;
     s.connect([&] {
         log.push_back(1);
-        s.disconnect(second);                          // a later handler removed: skipped
-        s.connect([&] { log.push_back(9); });          // a new handler: heard from the next emit on
+        s.disconnect(second);                  // a later handler removed: skipped
+        s.connect([&] { log.push_back(9); });  // a new handler: heard from the next emit on
     });
     second = s.connect([&] { log.push_back(2); });
     third = s.connect([&] {

@@ -1,0 +1,156 @@
+#include "engine/scene/node.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/node2d.h"
+#include "engine/scene/scene_tree.h"
+
+namespace {
+
+// Logs its lifecycle into a shared list as "<name>:<event>".
+class Probe : public Node2D {
+public:
+    std::vector<std::string>* log;
+    std::vector<StringName> join;
+    explicit Probe(const char* name, std::vector<std::string>* l, std::vector<StringName> groups = {})
+        : log(l), join(std::move(groups)) {
+        set_name(name);
+        tree_exiting.connect([this] { log->push_back(get_name().str() + ":exiting"); });
+        tree_exited.connect([this] { log->push_back(get_name().str() + ":exited"); });
+    }
+    ~Probe() override { log->push_back(get_name().str() + ":deleted"); }
+    void _enter_tree() override {
+        log->push_back(get_name().str() + ":enter");
+        for (const StringName& g : join) add_to_group(g);
+    }
+    void _ready() override { log->push_back(get_name().str() + ":ready"); }
+};
+
+}  // namespace
+
+TEST(Node, EnterTopDownReadyBottomUp) {
+    std::vector<std::string> log;  // outlives the tree, which logs into it while it dies
+    SceneTree tree;
+    auto* a = new Probe("A", &log);
+    auto* b = new Probe("B", &log);
+    a->add_child(b);
+    b->add_child(new Probe("C", &log));
+    EXPECT_TRUE(log.empty());  // nothing happens outside the tree
+    tree.get_root()->add_child(a);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"A:enter", "B:enter", "C:enter", "C:ready", "B:ready", "A:ready"}));
+    EXPECT_EQ(tree.get_root()->get_node("A/B/C"), b->get_child(0));
+    EXPECT_EQ(b->get_node(".."), a);
+    EXPECT_EQ(b->get_node("/root/A/B"), b);
+    EXPECT_EQ(b->get_node("/root/A/X"), nullptr);
+    EXPECT_EQ(b->get_path(), "/root/A/B");
+}
+
+TEST(Node, GroupsAreQueryableTheMomentAddChildReturns) {
+    std::vector<std::string> log;  // outlives the tree, which logs into it while it dies
+    SceneTree tree;
+    auto* spider = new Probe("Spider", &log, {"nightmare_spiders", "melee_targets"});
+    tree.get_root()->add_child(spider);
+    EXPECT_EQ(tree.get_first_node_in_group("nightmare_spiders"), spider);
+    EXPECT_TRUE(spider->is_in_group("melee_targets"));
+    spider->remove_from_group("melee_targets");
+    EXPECT_FALSE(tree.has_group("melee_targets"));
+}
+
+TEST(Node, GroupMembersInJoinOrderAndSnapshotSurvivesFrees) {
+    std::vector<std::string> log;  // outlives the tree, which logs into it while it dies
+    SceneTree tree;
+    std::vector<Probe*> spiders;
+    for (const char* n : {"S1", "S2", "S3", "S4"}) {
+        spiders.push_back(new Probe(n, &log, {"nightmare_spiders"}));
+    }
+    // Join order differs from tree order: S3 and S1 enter first.
+    tree.get_root()->add_child(spiders[2]);
+    tree.get_root()->add_child(spiders[0]);
+    tree.get_root()->add_child(spiders[3]);
+    tree.get_root()->add_child(spiders[1]);
+    std::vector<std::string> seen;
+    for (Node* n : tree.get_nodes_in_group("nightmare_spiders")) seen.push_back(n->get_name().str());
+    EXPECT_EQ(seen, (std::vector<std::string>{"S3", "S1", "S4", "S2"}));
+
+    // Walking the snapshot while each member frees the next one must be safe.
+    std::vector<ObjectID> ids;
+    auto members = tree.get_nodes_in_group("nightmare_spiders");
+    for (Node* n : members) ids.push_back(n->get_instance_id());
+    int visited = 0;
+    for (ObjectID id : ids) {
+        Node* n = dynamic_cast<Node*>(ObjectDB::get(id));
+        if (!n) continue;
+        ++visited;
+        n->free();
+    }
+    EXPECT_EQ(visited, 4);
+    EXPECT_EQ(tree.get_node_count_in_group("nightmare_spiders"), 0u);
+}
+
+TEST(Node, QueueFreeAtEndOfFrameChildrenFirst) {
+    std::vector<std::string> log;  // outlives the tree, which logs into it while it dies
+    SceneTree tree;
+    auto* parent = new Probe("P", &log);
+    parent->add_child(new Probe("K1", &log));
+    parent->add_child(new Probe("K2", &log));
+    tree.get_root()->add_child(parent);
+    ObjectRef<Node> ref(parent);
+    log.clear();
+    parent->queue_free();
+    EXPECT_TRUE(parent->is_queued_for_deletion());
+    EXPECT_TRUE(parent->is_inside_tree());
+    EXPECT_TRUE(log.empty());
+    tree.advance(1.0 / 60);
+    EXPECT_FALSE(ref);
+    const std::vector<std::string> expected = {"K2:exiting", "K1:exiting", "P:exiting",
+                                               "K2:exited",  "K1:exited",  "P:exited",
+                                               "K2:deleted", "K1:deleted", "P:deleted"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST(Node, CallDeferredRunsAtEndOfFrameInOrder) {
+    SceneTree tree;
+    auto* node = new Node();
+    tree.get_root()->add_child(node);
+    std::vector<int> order;
+    node->call_deferred([&] { order.push_back(1); });
+    node->call_deferred([&] {
+        order.push_back(2);
+        node->call_deferred([&] { order.push_back(4); });  // queued during the flush: same flush
+    });
+    node->call_deferred([&] { order.push_back(3); });
+    EXPECT_TRUE(order.empty());
+    tree.advance(0.0);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+
+    // A deferred call whose node is freed first is dropped.
+    auto* doomed = new Node();
+    tree.get_root()->add_child(doomed);
+    doomed->call_deferred([&] { order.push_back(99); });
+    doomed->free();
+    tree.advance(0.0);
+    EXPECT_EQ(order.size(), 4u);
+}
+
+TEST(Node, MoveChildRenameAndTreeSignals) {
+    std::vector<std::string> added, removed;
+    SceneTree tree;
+    tree.node_added.connect([&](Node* n) { added.push_back(n->get_name().str()); });
+    Node* root = tree.get_root();
+    auto* a = new Node();
+    a->set_name("Tree");
+    auto* b = new Node();
+    b->set_name("Tree");
+    root->add_child(a);
+    root->add_child(b);
+    EXPECT_EQ(b->get_name(), StringName("Tree2"));  // siblings never share a name
+    root->move_child(b, 0);
+    EXPECT_EQ(root->get_child(0), b);
+    EXPECT_EQ(added, (std::vector<std::string>{"Tree", "Tree2"}));
+    tree.node_removed.connect([&](Node* n) { removed.push_back(n->get_name().str()); });
+    root->remove_child(a);
+    EXPECT_FALSE(a->is_inside_tree());
+    EXPECT_EQ(removed, (std::vector<std::string>{"Tree"}));
+    delete a;
+}
