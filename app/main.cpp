@@ -4,11 +4,16 @@
 #include <string>
 
 #include "engine/scene/scene_tree.h"
+#include "game/game_scenes.h"
+#include "game/services/services.h"
 
 namespace {
 
 int run_headless(long frames) {
     SceneTree tree;
+    // The services come before any scene and outlive every reload of the world.
+    Services::install(tree);
+    // Gap: the world scene becomes the main scene here once the world root joins the game.
     for (long i = 0; i < frames && !tree.is_quit_requested(); ++i) tree.advance(SceneTree::PHYSICS_STEP);
     return tree.get_exit_code();
 }
@@ -16,6 +21,7 @@ int run_headless(long frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    register_game_scenes();
     bool headless = false;
     long frames = -1;
     for (int i = 1; i < argc; ++i) {

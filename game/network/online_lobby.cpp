@@ -1,0 +1,11 @@
+#include "game/network/online_lobby.h"
+
+QCLASS_IMPL(OnlineLobby)
+
+OnlineLobby::OnlineLobby() {
+    set_name("online");
+    // Gap: its per-frame upkeep of an open room (heartbeats, polls, the relay's pump) comes with the online
+    // lobby client; it inherits the session's running while paused for that.
+    set_process(false);
+    set_physics_process(false);
+}

@@ -1,0 +1,139 @@
+#include "game/network/session.h"
+
+#include <algorithm>
+
+#include "game/network/online_lobby.h"
+
+QCLASS_IMPL(Session)
+
+Session::Session() {
+    // Lobby time-outs and the loading of the party must run on behind a paused tree.
+    set_process_mode(PROCESS_MODE_ALWAYS);
+    set_physics_process(false);
+}
+
+void Session::_enter_tree() {
+    if (online) return;
+    online = new OnlineLobby();
+    add_child(online);
+}
+
+void Session::_process(double /*delta*/) {
+    // Gap: the co-op connection's per-frame step (the join time-out, the party's launch, silent input
+    // frames) runs here; a solo game has nothing to watch.
+}
+
+bool Session::is_client() const {
+    return active && _local_peer != HOST_PEER;
+}
+
+bool Session::peer_connected(int64_t /*peer*/) const {
+    // Gap: with the co-op connection, an active session asks its transport whether the peer is fully
+    // connected. Without a transport no peer is.
+    return false;
+}
+
+bool Session::is_absent(int64_t peer) const {
+    const Variant* member = roster.find(Variant(peer));
+    if (!member) return false;
+    const Dictionary* fields = member->get_if<Dictionary>();
+    return fields && fields->get(Variant("absent"), Variant(false)).to_bool();
+}
+
+bool Session::routes_feedback() const {
+    return acting_peer > HOST_PEER && active && !is_client();
+}
+
+void Session::command(const String& /*kind*/, const Array& /*args*/) {
+    // The host and a solo game act directly; only a playing client hands its wishes to the host.
+    if (!playing || !is_client()) return;
+    // Gap: sending the command reliably to the host belongs to the co-op connection.
+}
+
+void Session::ping(const Vector2& /*point*/) {
+    // A solo atlas pings by itself.
+    if (!active) return;
+    // Gap: the co-op connection sends the ping to every peer's atlas.
+}
+
+void Session::letter_to_all(const String& /*title*/, const String& /*body*/, const String& /*signature*/) {
+    // With no bound world there is nobody to show it to: a solo caller shows its letter itself.
+    if (!world) return;
+    // Gap: the co-op connection shows the letter on the host and every loaded client.
+}
+
+void Session::show_letter(const String& /*title*/, const String& /*body*/, const String& /*signature*/) {
+    if (!world) return;
+    // Gap: the bound world's letter reader shows it, once the co-op connection binds worlds.
+}
+
+void Session::action_result(const String& /*message*/) {
+    if (!world) return;
+    // Gap: the bound world's HUD shows the message as a toast, once the co-op connection binds worlds.
+}
+
+void Session::mirror(const StringName& /*kind*/, Node* /*host_node*/, const Vector2& /*position*/,
+                     const Array& /*args*/) {
+    // Only the host of a playing run with a loaded client to show it to mirrors an effect.
+    if (!playing || is_client() || !world || ready_peers.size() < 2) return;
+    // Gap: the effect goes to the world's replication node, which is not part of this build.
+}
+
+void Session::player_hurt(Player* /*player*/, const Vector2& /*direction*/) {
+    if (!playing || is_client()) return;
+    // Gap: the co-op connection tells the loaded clients to show the hurt on their copy of the player.
+}
+
+void Session::send_ui_sound(const StringName& /*cue*/, double /*volume_db*/, double /*pitch*/,
+                            double /*pitch_jitter*/) {
+    // Without a connected acting peer the sound has nobody to go to.
+    if (!routes_feedback()) return;
+    // Gap: the co-op connection sends the cue unreliably to the acting client.
+}
+
+void Session::bind_world(Node* /*world_root*/) {
+    // A solo world binds nothing: its one player already is the host's.
+    if (!playing) return;
+    // Gap: binding the party's players, name plates, the defeat test and replication to the world
+    // belongs to the co-op connection.
+}
+
+void Session::disconnect_session(const String& reason) {
+    // Gap: telling the guests that the host left, closing the online room and the transport, and, when a
+    // run was playing, returning everyone to the title belong to the co-op connection.
+    active = false;
+    playing = false;
+    roster.clear();
+    actors.clear();
+    ready_peers.clear();
+    acting_peer = 0;
+    world.reset();
+    status = reason;
+    changed.emit();
+    if (!reason.empty()) failed.emit(reason);
+}
+
+String Session::clean_name(const String& nickname) {
+    // Spaces and control bytes at either end; a name of nothing but spaces falls back to "Player".
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    size_t first = 0;
+    size_t last = nickname.size();
+    while (first < last && blank(nickname[first])) ++first;
+    while (last > first && blank(nickname[last - 1])) --last;
+    String name = nickname.substr(first, last - first);
+    // Cut by characters, not bytes, so a name in any script never ends in half a letter.
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        bool starts_character = (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80;
+        if (starts_character && ++characters > NAME_LIMIT) {
+            name.resize(i);
+            break;
+        }
+    }
+    return name.empty() ? String("Player") : name;
+}
+
+int64_t Session::clean_prestige(const Variant& prestige) {
+    if (prestige.get_type() != Variant::INT) return 0;
+    return std::clamp<int64_t>(prestige.to_int(), 0, PRESTIGE_MAX);
+}

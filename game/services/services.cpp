@@ -1,0 +1,50 @@
+#include "game/services/services.h"
+
+#include "engine/scene/node.h"
+#include "game/network/session.h"
+#include "game/services/dimension_manager.h"
+
+namespace {
+
+struct Slot {
+    const char* name;
+    Node* (*create)();
+};
+
+// Start-up order. It is also the order of the root's first children, so the services run their frame
+// before the world's nodes do.
+// Gap: `Settings` comes first and `Profile` second; both are made by the settings and profile
+// services, which are not part of this build.
+const Slot START_UP[] = {
+    {"DimensionManager", []() -> Node* { return new DimensionManager(); }},
+    {"Session", []() -> Node* { return new Session(); }},
+};
+
+}  // namespace
+
+void Services::install(SceneTree& tree) {
+    Node* root = tree.get_root();
+    int index = 0;
+    for (const Slot& slot : START_UP) {
+        Node* service = root->get_node_or_null(slot.name);
+        if (!service) {
+            service = slot.create();
+            service->set_name(slot.name);
+            root->add_child(service);
+        }
+        // Ahead of a scene that is already there, so the frame order is the same however start-up went.
+        root->move_child(service, index++);
+    }
+}
+
+Node* Services::find(const SceneTree* tree, const char* name) {
+    return tree ? tree->get_root()->get_node_or_null(name) : nullptr;
+}
+
+DimensionManager* Services::dimension_manager(const SceneTree* tree) {
+    return dynamic_cast<DimensionManager*>(find(tree, "DimensionManager"));
+}
+
+Session* Services::session(const SceneTree* tree) {
+    return dynamic_cast<Session*>(find(tree, "Session"));
+}
