@@ -83,6 +83,8 @@ public:
     static String clean_name(const String& nickname);
     // A roster member's prestige: 0 to PRESTIGE_MAX, 0 when the sent value is not a whole number.
     static int64_t clean_prestige(const Variant& prestige);
+    // Gap: a member's role must be a calling of PlayerClass and its boons are cleaned by Boons; both
+    // checks join the registration of the co-op connection together with those catalogues.
 
     void _enter_tree() override;
     void _process(double delta) override;
