@@ -2,6 +2,8 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/message_queue.h"
+#include "engine/input/input.h"
+#include "engine/input/input_map.h"
 
 namespace {
 
@@ -10,6 +12,8 @@ class ResetSharedState : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         Clock::set_source(nullptr);
         MessageQueue::clear();
+        InputMap::clear();
+        Input::get_singleton()->reset();
     }
 };
 

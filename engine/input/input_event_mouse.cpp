@@ -1,0 +1,3 @@
+#include "engine/input/input_event_mouse.h"
+
+QCLASS_IMPL(InputEventMouse)
