@@ -36,10 +36,6 @@ public:
         auto it = _index.find(id);
         return it == _index.end() ? nullptr : &_rows[it->second].value;
     }
-    const T& get(const StringName& id, const T& fallback) const {
-        const T* found = find(id);
-        return found ? *found : fallback;
-    }
     std::vector<StringName> keys() const {
         std::vector<StringName> out;
         out.reserve(_rows.size());
