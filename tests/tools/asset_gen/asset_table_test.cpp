@@ -1,0 +1,205 @@
+#include "tools/asset_gen/asset_table.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string root_path(const AssetSpec& spec) {
+    return std::string(QUORVEL_RESOURCE_ROOT) + "/" + spec.file;
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Surface {
+    cairo_surface_t* s;
+    explicit Surface(const std::string& path) : s(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Surface() { cairo_surface_destroy(s); }
+    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(s); }
+    int height() const { return cairo_image_surface_get_height(s); }
+    // Alpha of the pixel (x, y), 0 to 255.
+    int alpha(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
+        if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_RGB24) return 255;
+        return static_cast<int>(px >> 24);
+    }
+    // Share of the pixels in the rectangle that are mostly opaque.
+    double coverage(int x0, int y0, int x1, int y1) const {
+        x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(width(), x1), y1 = std::min(height(), y1);
+        long n = 0, lit = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n)
+                if (alpha(x, y) > 128) ++lit;
+        return n ? double(lit) / n : 0.0;
+    }
+};
+
+struct Sound {
+    SF_INFO info{};
+    SNDFILE* file = nullptr;
+    explicit Sound(const std::string& path) { file = sf_open(path.c_str(), SFM_READ, &info); }
+    ~Sound() {
+        if (file) sf_close(file);
+    }
+    std::vector<float> samples() {
+        std::vector<float> v(static_cast<size_t>(info.frames * info.channels));
+        sf_count_t got = sf_readf_float(file, v.data(), info.frames);
+        v.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0) * info.channels));
+        return v;
+    }
+};
+
+int major_format(AssetFormat f) {
+    switch (f) {
+        case AssetFormat::WAV:
+            return SF_FORMAT_WAV;
+        case AssetFormat::OGG:
+            return SF_FORMAT_OGG;
+        default:
+            return SF_FORMAT_MPEG;
+    }
+}
+
+void check_image(const AssetSpec& spec) {
+    Surface img(root_path(spec));
+    ASSERT_TRUE(img.ok()) << "not a readable PNG";
+    EXPECT_EQ(img.width(), spec.width);
+    EXPECT_EQ(img.height(), spec.height);
+    ASSERT_GE(spec.columns, 1);
+    ASSERT_GE(spec.rows, 1);
+    EXPECT_EQ(img.width() % spec.columns, 0) << "frame grid does not divide the width";
+    EXPECT_EQ(img.height() % spec.rows, 0) << "frame grid does not divide the height";
+    EXPECT_EQ(cairo_image_surface_get_format(img.s), CAIRO_FORMAT_ARGB32) << "pictures keep an alpha channel";
+    int fw = img.width() / spec.columns, fh = img.height() / spec.rows;
+    for (int r = 0; r < spec.rows; ++r)
+        for (int c = 0; c < spec.columns; ++c)
+            EXPECT_GT(img.coverage(c * fw, r * fh, (c + 1) * fw, (r + 1) * fh), 0.02)
+                << "frame " << c << "," << r << " is empty";
+    for (const SheetSquare& q : spec.squares) {
+        SCOPED_TRACE(q.skill);
+        int x0 = q.cx - q.side / 2, y0 = q.cy - q.side / 2;
+        EXPECT_GE(x0, 0);
+        EXPECT_GE(y0, 0);
+        EXPECT_LE(x0 + q.side, img.width());
+        EXPECT_LE(y0 + q.side, img.height());
+        // The icon fills the middle of its square.
+        EXPECT_GT(img.coverage(q.cx - q.side / 4, q.cy - q.side / 4, q.cx + q.side / 4, q.cy + q.side / 4),
+                  0.95);
+    }
+}
+
+void check_sound(const AssetSpec& spec) {
+    Sound snd(root_path(spec));
+    ASSERT_NE(snd.file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(snd.info.format & SF_FORMAT_TYPEMASK, major_format(spec.format));
+    if (spec.format == AssetFormat::OGG) {
+        EXPECT_EQ(snd.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_VORBIS);
+    }
+    EXPECT_EQ(snd.info.channels, spec.channels);
+    EXPECT_EQ(snd.info.samplerate, spec.sample_rate);
+    double seconds = double(snd.info.frames) / snd.info.samplerate;
+    EXPECT_GE(seconds, spec.min_seconds);
+    EXPECT_LE(seconds, spec.max_seconds);
+    std::vector<float> v = snd.samples();
+    ASSERT_FALSE(v.empty());
+    float peak = 0.0f;
+    for (float s : v) peak = std::max(peak, std::fabs(s));
+    EXPECT_GT(peak, 0.05f) << "silent";
+    EXPECT_LE(peak, 1.0f) << "clipped";
+    if (spec.loops) {
+        // A seamless loop: the step from the last frame back to the first is no bigger than the steps inside.
+        int ch = spec.channels;
+        size_t frames = v.size() / ch;
+        for (int c = 0; c < ch; ++c) {
+            float join = std::fabs(v[c] - v[(frames - 1) * ch + c]);
+            float biggest = 0.0f;
+            for (size_t i = 1; i < frames; ++i)
+                biggest = std::max(biggest, std::fabs(v[i * ch + c] - v[(i - 1) * ch + c]));
+            EXPECT_LE(join, biggest * 0.75f + 0.01f) << "the loop clicks in channel " << c;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(AssetTable, EveryDeclaredFileIsWrittenInItsShape) {
+    for (const AssetSpec& spec : AssetTable::all()) {
+        SCOPED_TRACE(spec.logical);
+        std::string path = root_path(spec);
+        ASSERT_TRUE(fs::is_regular_file(path)) << "not generated: " << path;
+        EXPECT_GT(fs::file_size(path), 0u);
+        EXPECT_FALSE(fs::exists(path + ".part")) << "a half-written file was left behind";
+        switch (spec.format) {
+            case AssetFormat::PNG:
+                check_image(spec);
+                break;
+            case AssetFormat::SVG: {
+                std::string text = read_all(path);
+                EXPECT_EQ(text.rfind("<svg", 0), 0u);
+                EXPECT_NE(text.find("width=\"" + std::to_string(spec.width) + "\""), std::string::npos);
+                EXPECT_NE(text.find("height=\"" + std::to_string(spec.height) + "\""), std::string::npos);
+                break;
+            }
+            case AssetFormat::TTF: {
+                std::string head = read_all(path).substr(0, 4);
+                EXPECT_TRUE(head == std::string("\0\1\0\0", 4) || head == "true" || head == "OTTO");
+                break;
+            }
+            default:
+                check_sound(spec);
+                break;
+        }
+    }
+}
+
+TEST(AssetTable, LogicalPathsAreUniqueAndMapToTheirFiles) {
+    std::set<std::string> seen;
+    for (const AssetSpec& spec : AssetTable::all()) {
+        SCOPED_TRACE(spec.logical);
+        EXPECT_TRUE(seen.insert(spec.logical).second) << "declared twice";
+        EXPECT_EQ(spec.logical.rfind("assets/", 0), 0u);
+        // A path asked for without an extension is answered by the file of that name plus its format's.
+        if (fs::path(spec.logical).has_extension()) {
+            EXPECT_EQ(spec.file, spec.logical);
+        } else {
+            EXPECT_EQ(spec.file, spec.logical + ".png");
+        }
+        EXPECT_EQ(AssetTable::find(spec.logical), &spec);
+    }
+    EXPECT_EQ(AssetTable::find("assets/items/materials/gold.png"), nullptr);
+}
+
+TEST(AssetTable, HeldToolsKeepTheirGripAndTipWhereTheHandHoldsThem) {
+    for (const AssetSpec& spec : AssetTable::all()) {
+        if (spec.family != AssetFamily::BASIC_TOOL && spec.family != AssetFamily::WEAPON) continue;
+        if (spec.family == AssetFamily::WEAPON && spec.key == "cleric" && spec.tier <= 2) continue;  // books
+        SCOPED_TRACE(spec.logical);
+        Surface img(root_path(spec));
+        ASSERT_TRUE(img.ok());
+        EXPECT_GT(img.coverage(26, 92, 35, 101), 0.2) << "nothing to hold at the grip";
+        EXPECT_GT(img.coverage(96, 14, 108, 27), 0.05) << "nothing at the tip";
+        // A bow has no blade: its string runs through the grip and the tip.
+        if (spec.key != "ranger") {
+            EXPECT_GT(img.coverage(50, 62, 59, 71), 0.2) << "nothing at the blade's heel";
+        }
+    }
+}

@@ -1,0 +1,111 @@
+#include "tools/asset_gen/asset_generator.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "tools/asset_gen/item_art.h"
+#include "tools/asset_gen/painter.h"
+#include "tools/asset_gen/skill_art.h"
+#include "tools/asset_gen/weapon_art.h"
+#include "tools/asset_gen/world_art.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string paint_png(const AssetSpec& spec, const std::string& path) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
+    cairo_t* cr = cairo_create(surface);
+    Painter p(cr);
+    switch (spec.family) {
+        case AssetFamily::MATERIAL:
+            ItemArt::paint_material(p, spec);
+            break;
+        case AssetFamily::CONSUMABLE:
+            ItemArt::paint_consumable(p, spec);
+            break;
+        case AssetFamily::LEGACY_ICON:
+            ItemArt::paint_legacy(p, spec);
+            break;
+        case AssetFamily::BASIC_TOOL:
+            WeaponArt::paint_tool(p, spec);
+            break;
+        case AssetFamily::WEAPON:
+            WeaponArt::paint_weapon(p, spec);
+            break;
+        case AssetFamily::PRESTIGE_COIN:
+            WorldArt::paint_coin(p, spec);
+            break;
+        case AssetFamily::SKILL_SHEET:
+            SkillArt::paint_sheet(p, spec);
+            break;
+        case AssetFamily::STRUCTURE_CARD:
+            WorldArt::paint_structure(p, spec);
+            break;
+        case AssetFamily::FIGURE_FRAME:
+            WorldArt::paint_direwolf(p, spec);
+            break;
+        case AssetFamily::LIGHT_TEXTURE:
+            WorldArt::paint_soft_light(surface);
+            break;
+        default:
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+            return "no picture recipe for " + spec.logical;
+    }
+    cairo_destroy(cr);
+    std::string tmp = path + ".part";
+    cairo_status_t status = cairo_surface_write_to_png(surface, tmp.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) return "cannot write " + path + ": " + cairo_status_to_string(status);
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return ec ? "cannot write " + path + ": " + ec.message() : "";
+}
+
+std::string copy_font(const AssetSpec& spec, const AssetGenerator::Options& options,
+                      const std::string& path) {
+    std::string from = options.fonts_dir + "/" + spec.key + ".ttf";
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return "cannot read the typeface " + from + " (install fonts-lato)";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return AssetGenerator::write_file(path, bytes.str());
+}
+
+}  // namespace
+
+std::string AssetGenerator::write_file(const std::string& path, const std::string& bytes) {
+    std::string tmp = path + ".part";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return "cannot write " + path;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return "cannot write " + path;
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return ec ? "cannot write " + path + ": " + ec.message() : "";
+}
+
+std::string AssetGenerator::generate(const AssetSpec& spec, const Options& options) {
+    std::string path = options.root + "/" + spec.file;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (ec) return "cannot make the folder for " + path + ": " + ec.message();
+    switch (spec.format) {
+        case AssetFormat::PNG:
+            return paint_png(spec, path);
+        case AssetFormat::SVG:
+            return write_file(path, WorldArt::shadow_svg(spec));
+        case AssetFormat::TTF:
+            return copy_font(spec, options, path);
+        default:
+            return "no sound recipe for " + spec.logical;
+    }
+}

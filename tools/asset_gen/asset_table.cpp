@@ -1,0 +1,151 @@
+#include "tools/asset_gen/asset_table.h"
+
+#include <algorithm>
+
+namespace {
+
+AssetSpec image(std::string path, AssetFamily family, std::string key, int size, int tier = 0) {
+    AssetSpec s;
+    s.logical = path;
+    s.file = std::move(path);
+    s.format = AssetFormat::PNG;
+    s.family = family;
+    s.key = std::move(key);
+    s.tier = tier;
+    s.width = size;
+    s.height = size;
+    return s;
+}
+
+AssetSpec icon(std::string path, AssetFamily family, std::string key, int tier = 0) {
+    return image(std::move(path), family, std::move(key), AssetTable::ICON_SIZE, tier);
+}
+
+// A skill sheet is painted as large as its squares reach, with a margin, so every cut lies inside it.
+AssetSpec sheet(std::string path, std::string calling, std::vector<SheetSquare> squares) {
+    int w = 0;
+    int h = 0;
+    for (const SheetSquare& q : squares) {
+        w = std::max(w, q.cx + q.side / 2);
+        h = std::max(h, q.cy + q.side / 2);
+    }
+    AssetSpec s = image(std::move(path), AssetFamily::SKILL_SHEET, std::move(calling), 0);
+    s.width = (w + 40 + 63) / 64 * 64;
+    s.height = (h + 40 + 63) / 64 * 64;
+    s.squares = std::move(squares);
+    return s;
+}
+
+void add_items(std::vector<AssetSpec>& t) {
+    for (const char* m : {"wood", "bone", "stone"})
+        t.push_back(icon(std::string("assets/items/materials/") + m + ".png", AssetFamily::MATERIAL, m));
+    for (const char* c : {"speed_potion", "stoneskin_potion", "mending_potion", "fury_potion", "mushroom"})
+        t.push_back(icon(std::string("assets/items/consumables/") + c + ".png", AssetFamily::CONSUMABLE, c));
+    // The old pack's numbered icons: the candle, the night-watch item (also every boon's fallback), the
+    // spike bomb and miracle skills, and the boons that name a bare file.
+    for (const char* l :
+         {"item_0801", "item_0681", "item_0633", "item_0639", "tool_034", "item_0621", "item_0741",
+          "item_0713", "item_0620", "item_0601", "item_0617", "item_0702", "item_0410", "item_0683"})
+        t.push_back(icon(std::string("assets/items/legacy/") + l + ".png", AssetFamily::LEGACY_ICON, l));
+    const char* tools[][2] = {{"Axes_wood_axe", "wood_axe"},
+                              {"Swords_wood_sword", "wood_sword"},
+                              {"Swords_grey_sword", "grey_stone_sword"},
+                              {"Axes_brown_axe", "brown_stone_axe"},
+                              {"Spears_spear", "wooden_spear"},
+                              {"Axes_wrench", "wrench"}};
+    for (const auto& tool : tools)
+        t.push_back(
+            icon(std::string("assets/items/weapons/") + tool[0] + ".png", AssetFamily::BASIC_TOOL, tool[1]));
+    for (const char* calling : {"ranger", "engineer", "cleric", "berserker", "wild_knight", "sword_slinger"})
+        for (int tier = 1; tier <= 7; ++tier)
+            t.push_back(
+                icon("assets/items/weapons/" + std::string(calling) + "_" + std::to_string(tier) + ".png",
+                     AssetFamily::WEAPON, calling, tier));
+    // Coin numbers of the seven prestige steps.
+    int step = 0;
+    for (int coin : {6, 32, 46, 63, 93, 111, 130})
+        t.push_back(icon("assets/ui/prestige/" + std::to_string(coin) + ".png", AssetFamily::PRESTIGE_COIN,
+                         std::to_string(coin), step++));
+}
+
+void add_skill_sheets(std::vector<AssetSpec>& t) {
+    t.push_back(sheet("assets/ranger-reskin/Art/Dark_Fantasy/Woodland_Ranger_character_actions.png", "ranger",
+                      {{"dash", 1215, 350, 300},
+                       {"leaf_vortex", 767, 350, 300},
+                       {"bow", 490, 760, 300},
+                       {"thorn_snare", 655, 868, 130}}));
+    t.push_back(sheet("assets/engineer/Art/Dwarven_Hammer_Engineer_skills_part_2.png", "engineer",
+                      {{"defensive_forge", 735, 1050, 300}}));
+    t.push_back(sheet("assets/engineer/Art/Dwarven_Hammer_Engineer_skills_part_1.png", "engineer",
+                      {{"turret_volley", 633, 750, 270}, {"hammer_smash", 1323, 750, 270}}));
+    t.push_back(sheet("assets/cleric/Art/Golden_Cross_Novice_Priestess_skills.png", "cleric",
+                      {{"prayer_of_mending", 1323, 750, 270},
+                       {"holy_wave", 633, 750, 270},
+                       {"holy_fire", 291, 750, 270},
+                       {"sanctified_ground", 975, 750, 270}}));
+    t.push_back(sheet("assets/berzerker/Art/Battle_Axemaiden_skills.png", "berserker",
+                      {{"war_cry", 1340, 780, 250},
+                       {"whirling_axe", 985, 780, 250},
+                       {"earth_shatter", 630, 780, 250},
+                       {"blood_rush", 290, 780, 250}}));
+    t.push_back(sheet("assets/holywolf/Art/Dark_Fantasy/Ivory_Direwolf_character_actions.png", "wild_knight",
+                      {{"wild_shape", 230, 1000, 300}}));
+    t.push_back(sheet("assets/paladin/Art/Female_Paladin_skills.png", "wild_knight",
+                      {{"holy_light", 1340, 765, 280},
+                       {"dawn_judgment", 640, 765, 280},
+                       {"divine_charge", 290, 765, 280}}));
+    t.push_back(sheet("assets/Orlisk/Art/Young_Swordswoman_character_actions.png", "sword_slinger",
+                      {{"bold_strike", 245, 1010, 270},
+                       {"steel_whirl", 985, 655, 270},
+                       {"final_verdict", 985, 1010, 270},
+                       {"iron_courage", 615, 655, 270}}));
+}
+
+void add_world_art(std::vector<AssetSpec>& t) {
+    t.push_back(icon("assets/generated/pixel/fence_icon.png", AssetFamily::STRUCTURE_CARD, "fence"));
+    for (const char* s : {"bear_trap", "caltrops", "tar_pot", "night_watch"})
+        t.push_back(
+            icon(std::string("assets/items/structures/") + s + ".png", AssetFamily::STRUCTURE_CARD, s));
+    t.push_back(image("assets/holywolf/Rotations/Ivory_Direwolf/south-east.png", AssetFamily::FIGURE_FRAME,
+                      "direwolf", AssetTable::FIGURE_FRAME_SIZE));
+    // The light texture is asked for without an extension; the loader finds it as a PNG.
+    AssetSpec light = image("assets/lighting/soft_light", AssetFamily::LIGHT_TEXTURE, "soft_light", 256);
+    light.file = light.logical + ".png";
+    t.push_back(light);
+    AssetSpec shadow = image("assets/sprites/environment/shadow.svg", AssetFamily::SHADOW, "shadow", 0);
+    shadow.format = AssetFormat::SVG;
+    shadow.width = 100;
+    shadow.height = 40;
+    t.push_back(shadow);
+    for (const char* f : {"Lato-Regular", "Lato-Bold"}) {
+        AssetSpec font = image(std::string("assets/fonts/") + f + ".ttf", AssetFamily::FONT, f, 0);
+        font.format = AssetFormat::TTF;
+        font.width = font.height = 0;
+        t.push_back(font);
+    }
+}
+
+std::vector<AssetSpec> build() {
+    std::vector<AssetSpec> t;
+    add_items(t);
+    add_skill_sheets(t);
+    add_world_art(t);
+    return t;
+}
+
+}  // namespace
+
+namespace AssetTable {
+
+const std::vector<AssetSpec>& all() {
+    static const std::vector<AssetSpec> table = build();
+    return table;
+}
+
+const AssetSpec* find(const std::string& logical) {
+    for (const AssetSpec& s : all())
+        if (s.logical == logical) return &s;
+    return nullptr;
+}
+
+}  // namespace AssetTable

@@ -1,0 +1,70 @@
+// Generates the game's stand-in art and sound under the resource root, from the one table of assets.
+//   quorvel_asset_gen --root DIR --fonts DIR [--contact-sheet FILE] [--jobs N]
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/asset_gen/asset_generator.h"
+#include "tools/asset_gen/asset_table.h"
+#include "tools/asset_gen/contact_sheet.h"
+
+int main(int argc, char** argv) {
+    AssetGenerator::Options options;
+    std::string contact_sheet;
+    int jobs = 4;
+    for (int i = 1; i < argc; ++i) {
+        auto value = [&](const char* name) -> const char* {
+            if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc) return nullptr;
+            return argv[++i];
+        };
+        if (const char* v = value("--root")) {
+            options.root = v;
+        } else if (const char* f = value("--fonts")) {
+            options.fonts_dir = f;
+        } else if (const char* c = value("--contact-sheet")) {
+            contact_sheet = c;
+        } else if (const char* j = value("--jobs")) {
+            jobs = std::clamp(std::atoi(j), 1, 16);
+        } else {
+            std::fprintf(stderr, "quorvel_asset_gen: unknown argument \"%s\"\n", argv[i]);
+            return 2;
+        }
+    }
+    if (options.root.empty() || options.fonts_dir.empty()) {
+        std::fprintf(stderr,
+                     "usage: quorvel_asset_gen --root DIR --fonts DIR [--contact-sheet FILE] [--jobs N]\n");
+        return 2;
+    }
+
+    // Every asset draws from its own seeded generator, so working on several at once changes no byte.
+    const std::vector<AssetSpec>& table = AssetTable::all();
+    std::atomic<size_t> next{0};
+    std::mutex errors_lock;
+    std::vector<std::string> errors;
+    auto work = [&] {
+        for (size_t i = next++; i < table.size(); i = next++) {
+            std::string error = AssetGenerator::generate(table[i], options);
+            if (!error.empty()) {
+                std::lock_guard<std::mutex> lock(errors_lock);
+                errors.push_back(error);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < jobs; ++t) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+
+    if (errors.empty() && !contact_sheet.empty()) {
+        std::string error = ContactSheet::write(table, options.root, contact_sheet);
+        if (!error.empty()) errors.push_back(error);
+    }
+    for (const std::string& e : errors) std::fprintf(stderr, "quorvel_asset_gen: %s\n", e.c_str());
+    return errors.empty() ? 0 : 1;
+}

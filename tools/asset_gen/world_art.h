@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "tools/asset_gen/asset_table.h"
+#include "tools/asset_gen/painter.h"
+
+// Recipes for the pictures of the camp and the world: prestige coins, blueprint cards, the direwolf's
+// frame, the shared soft light and the ground shadow.
+class WorldArt {
+public:
+    static void paint_coin(Painter& p, const AssetSpec& spec);
+    static void paint_structure(Painter& p, const AssetSpec& spec);
+    static void paint_direwolf(Painter& p, const AssetSpec& spec);
+    // White at the centre fading smoothly to transparent at the edge, written pixel by pixel so the
+    // falloff has no banding.
+    static void paint_soft_light(cairo_surface_t* surface);
+    // The soft dark ellipse, as SVG text.
+    static std::string shadow_svg(const AssetSpec& spec);
+};
