@@ -18,37 +18,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string paint_png(const AssetSpec& spec, const std::string& path) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
+std::string paint_png(const AssetEntry& entry, const std::string& path) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, entry.width, entry.height);
     cairo_t* cr = cairo_create(surface);
     Painter p(cr);
-    switch (spec.family) {
+    switch (entry.family) {
         case AssetFamily::MATERIAL:
-            ItemArt::paint_material(p, spec);
+            ItemArt::paint_material(p, entry);
             break;
         case AssetFamily::CONSUMABLE:
-            ItemArt::paint_consumable(p, spec);
+            ItemArt::paint_consumable(p, entry);
             break;
         case AssetFamily::LEGACY_ICON:
-            ItemArt::paint_legacy(p, spec);
+            ItemArt::paint_legacy(p, entry);
             break;
         case AssetFamily::BASIC_TOOL:
-            WeaponArt::paint_tool(p, spec);
+            WeaponArt::paint_tool(p, entry);
             break;
         case AssetFamily::WEAPON:
-            WeaponArt::paint_weapon(p, spec);
+            WeaponArt::paint_weapon(p, entry);
             break;
         case AssetFamily::PRESTIGE_COIN:
-            WorldArt::paint_coin(p, spec);
+            WorldArt::paint_coin(p, entry);
             break;
         case AssetFamily::SKILL_SHEET:
-            SkillArt::paint_sheet(p, spec);
+            SkillArt::paint_sheet(p, entry);
             break;
         case AssetFamily::STRUCTURE_CARD:
-            WorldArt::paint_structure(p, spec);
+            WorldArt::paint_structure(p, entry);
             break;
         case AssetFamily::FIGURE_FRAME:
-            WorldArt::paint_direwolf(p, spec);
+            WorldArt::paint_direwolf(p, entry);
             break;
         case AssetFamily::LIGHT_TEXTURE:
             WorldArt::paint_soft_light(surface);
@@ -56,7 +56,7 @@ std::string paint_png(const AssetSpec& spec, const std::string& path) {
         default:
             cairo_destroy(cr);
             cairo_surface_destroy(surface);
-            return "no picture recipe for " + spec.logical;
+            return "no picture recipe for " + entry.logical;
     }
     cairo_destroy(cr);
     std::string tmp = path + ".part";
@@ -68,9 +68,9 @@ std::string paint_png(const AssetSpec& spec, const std::string& path) {
     return ec ? "cannot write " + path + ": " + ec.message() : "";
 }
 
-std::string copy_font(const AssetSpec& spec, const AssetGenerator::Options& options,
+std::string copy_font(const AssetEntry& entry, const AssetGenerator::Options& options,
                       const std::string& path) {
-    std::string from = options.fonts_dir + "/" + spec.key + ".ttf";
+    std::string from = options.fonts_dir + "/" + entry.key + ".ttf";
     std::ifstream in(from, std::ios::binary);
     if (!in) return "cannot read the typeface " + from + " (install fonts-lato)";
     std::ostringstream bytes;
@@ -93,19 +93,19 @@ std::string AssetGenerator::write_file(const std::string& path, const std::strin
     return ec ? "cannot write " + path + ": " + ec.message() : "";
 }
 
-std::string AssetGenerator::generate(const AssetSpec& spec, const Options& options) {
-    std::string path = options.root + "/" + spec.file;
+std::string AssetGenerator::generate(const AssetEntry& entry, const Options& options) {
+    std::string path = options.root + "/" + entry.file;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     if (ec) return "cannot make the folder for " + path + ": " + ec.message();
-    switch (spec.format) {
+    switch (entry.format) {
         case AssetFormat::PNG:
-            return paint_png(spec, path);
+            return paint_png(entry, path);
         case AssetFormat::SVG:
-            return write_file(path, WorldArt::shadow_svg(spec));
+            return write_file(path, WorldArt::shadow_svg(entry));
         case AssetFormat::TTF:
-            return copy_font(spec, options, path);
+            return copy_font(entry, options, path);
         default:
-            return "no sound recipe for " + spec.logical;
+            return "no sound recipe for " + entry.logical;
     }
 }

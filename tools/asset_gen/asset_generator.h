@@ -13,7 +13,7 @@ public:
     };
 
     // Returns an empty message on success, else what went wrong.
-    static std::string generate(const AssetSpec& spec, const Options& options);
+    static std::string generate(const AssetEntry& entry, const Options& options);
 
     // Writes `bytes` to `path` through a temporary file, so a stopped build never leaves half a file.
     static std::string write_file(const std::string& path, const std::string& bytes);

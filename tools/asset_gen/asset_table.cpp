@@ -4,8 +4,8 @@
 
 namespace {
 
-AssetSpec image(std::string path, AssetFamily family, std::string key, int size, int tier = 0) {
-    AssetSpec s;
+AssetEntry image(std::string path, AssetFamily family, std::string key, int size, int tier = 0) {
+    AssetEntry s;
     s.logical = path;
     s.file = std::move(path);
     s.format = AssetFormat::PNG;
@@ -17,26 +17,26 @@ AssetSpec image(std::string path, AssetFamily family, std::string key, int size,
     return s;
 }
 
-AssetSpec icon(std::string path, AssetFamily family, std::string key, int tier = 0) {
+AssetEntry icon(std::string path, AssetFamily family, std::string key, int tier = 0) {
     return image(std::move(path), family, std::move(key), AssetTable::ICON_SIZE, tier);
 }
 
 // A skill sheet is painted as large as its squares reach, with a margin, so every cut lies inside it.
-AssetSpec sheet(std::string path, std::string calling, std::vector<SheetSquare> squares) {
+AssetEntry sheet(std::string path, std::string calling, std::vector<SheetSquare> squares) {
     int w = 0;
     int h = 0;
     for (const SheetSquare& q : squares) {
         w = std::max(w, q.cx + q.side / 2);
         h = std::max(h, q.cy + q.side / 2);
     }
-    AssetSpec s = image(std::move(path), AssetFamily::SKILL_SHEET, std::move(calling), 0);
+    AssetEntry s = image(std::move(path), AssetFamily::SKILL_SHEET, std::move(calling), 0);
     s.width = (w + 40 + 63) / 64 * 64;
     s.height = (h + 40 + 63) / 64 * 64;
     s.squares = std::move(squares);
     return s;
 }
 
-void add_items(std::vector<AssetSpec>& t) {
+void add_items(std::vector<AssetEntry>& t) {
     for (const char* m : {"wood", "bone", "stone"})
         t.push_back(icon(std::string("assets/items/materials/") + m + ".png", AssetFamily::MATERIAL, m));
     for (const char* c : {"speed_potion", "stoneskin_potion", "mending_potion", "fury_potion", "mushroom"})
@@ -68,7 +68,7 @@ void add_items(std::vector<AssetSpec>& t) {
                          std::to_string(coin), step++));
 }
 
-void add_skill_sheets(std::vector<AssetSpec>& t) {
+void add_skill_sheets(std::vector<AssetEntry>& t) {
     t.push_back(sheet("assets/ranger-reskin/Art/Dark_Fantasy/Woodland_Ranger_character_actions.png", "ranger",
                       {{"dash", 1215, 350, 300},
                        {"leaf_vortex", 767, 350, 300},
@@ -101,7 +101,7 @@ void add_skill_sheets(std::vector<AssetSpec>& t) {
                        {"iron_courage", 615, 655, 270}}));
 }
 
-void add_world_art(std::vector<AssetSpec>& t) {
+void add_world_art(std::vector<AssetEntry>& t) {
     t.push_back(icon("assets/generated/pixel/fence_icon.png", AssetFamily::STRUCTURE_CARD, "fence"));
     for (const char* s : {"bear_trap", "caltrops", "tar_pot", "night_watch"})
         t.push_back(
@@ -109,24 +109,24 @@ void add_world_art(std::vector<AssetSpec>& t) {
     t.push_back(image("assets/holywolf/Rotations/Ivory_Direwolf/south-east.png", AssetFamily::FIGURE_FRAME,
                       "direwolf", AssetTable::FIGURE_FRAME_SIZE));
     // The light texture is asked for without an extension; the loader finds it as a PNG.
-    AssetSpec light = image("assets/lighting/soft_light", AssetFamily::LIGHT_TEXTURE, "soft_light", 256);
+    AssetEntry light = image("assets/lighting/soft_light", AssetFamily::LIGHT_TEXTURE, "soft_light", 256);
     light.file = light.logical + ".png";
     t.push_back(light);
-    AssetSpec shadow = image("assets/sprites/environment/shadow.svg", AssetFamily::SHADOW, "shadow", 0);
+    AssetEntry shadow = image("assets/sprites/environment/shadow.svg", AssetFamily::SHADOW, "shadow", 0);
     shadow.format = AssetFormat::SVG;
     shadow.width = 100;
     shadow.height = 40;
     t.push_back(shadow);
     for (const char* f : {"Lato-Regular", "Lato-Bold"}) {
-        AssetSpec font = image(std::string("assets/fonts/") + f + ".ttf", AssetFamily::FONT, f, 0);
+        AssetEntry font = image(std::string("assets/fonts/") + f + ".ttf", AssetFamily::FONT, f, 0);
         font.format = AssetFormat::TTF;
         font.width = font.height = 0;
         t.push_back(font);
     }
 }
 
-std::vector<AssetSpec> build() {
-    std::vector<AssetSpec> t;
+std::vector<AssetEntry> build() {
+    std::vector<AssetEntry> t;
     add_items(t);
     add_skill_sheets(t);
     add_world_art(t);
@@ -137,13 +137,13 @@ std::vector<AssetSpec> build() {
 
 namespace AssetTable {
 
-const std::vector<AssetSpec>& all() {
-    static const std::vector<AssetSpec> table = build();
+const std::vector<AssetEntry>& all() {
+    static const std::vector<AssetEntry> table = build();
     return table;
 }
 
-const AssetSpec* find(const std::string& logical) {
-    for (const AssetSpec& s : all())
+const AssetEntry* find(const std::string& logical) {
+    for (const AssetEntry& s : all())
         if (s.logical == logical) return &s;
     return nullptr;
 }

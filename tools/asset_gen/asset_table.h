@@ -37,7 +37,7 @@ struct SheetSquare {
     int side = 0;
 };
 
-struct AssetSpec {
+struct AssetEntry {
     std::string logical;  // the path the game loads
     std::string file;     // the file under the resource root that answers it
     AssetFormat format = AssetFormat::PNG;
@@ -67,9 +67,9 @@ inline constexpr int CUE_RATE = 44100;
 inline constexpr int MUSIC_RATE = 22050;
 
 // Every row, in a fixed order (the order of the contact sheet).
-const std::vector<AssetSpec>& all();
+const std::vector<AssetEntry>& all();
 
 // The row whose logical path is `logical`, or null.
-const AssetSpec* find(const std::string& logical);
+const AssetEntry* find(const std::string& logical);
 
 }  // namespace AssetTable

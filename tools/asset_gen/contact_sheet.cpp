@@ -36,14 +36,14 @@ void place(cairo_t* cr, cairo_surface_t* image, double x, double y, double w, do
 
 }  // namespace
 
-std::string ContactSheet::write(const std::vector<AssetSpec>& specs, const std::string& root,
+std::string ContactSheet::write(const std::vector<AssetEntry>& entries, const std::string& root,
                                 const std::string& out) {
-    std::vector<const AssetSpec*> images;
-    for (const AssetSpec& s : specs)
+    std::vector<const AssetEntry*> images;
+    for (const AssetEntry& s : entries)
         if (s.format == AssetFormat::PNG || s.format == AssetFormat::SVG) images.push_back(&s);
     // Skill sheets get a double-width cell so their icons stay readable.
     int slots = 0;
-    for (const AssetSpec* s : images) slots += s->family == AssetFamily::SKILL_SHEET ? 2 : 1;
+    for (const AssetEntry* s : images) slots += s->family == AssetFamily::SKILL_SHEET ? 2 : 1;
     int rows = (slots + COLUMNS - 1) / COLUMNS + 2;
     int width = COLUMNS * (CELL + GAP) + GAP;
     int height = rows * (CELL + LABEL + GAP) + GAP;
@@ -57,7 +57,7 @@ std::string ContactSheet::write(const std::vector<AssetSpec>& specs, const std::
     int col = 0;
     int row = 0;
     std::string error;
-    for (const AssetSpec* s : images) {
+    for (const AssetEntry* s : images) {
         int span = s->family == AssetFamily::SKILL_SHEET ? 2 : 1;
         if (col + span > COLUMNS) {
             col = 0;

@@ -10,6 +10,6 @@ class ContactSheet {
 public:
     // Reads the written images under `root` and writes the sheet to `out`; returns an empty message on
     // success.
-    static std::string write(const std::vector<AssetSpec>& specs, const std::string& root,
+    static std::string write(const std::vector<AssetEntry>& entries, const std::string& root,
                              const std::string& out);
 };

@@ -215,14 +215,14 @@ void ItemArt::flask(Painter& p, double cx, double cy, double s, Rgb liquid) {
     p.fill_ink(2.5);
 }
 
-void ItemArt::paint_material(Painter& p, const AssetSpec& spec) {
-    Pcg32 rng = Pcg32::from_name(spec.logical);
+void ItemArt::paint_material(Painter& p, const AssetEntry& entry) {
+    Pcg32 rng = Pcg32::from_name(entry.logical);
     p.ground_shadow(64, 104, 46, 10);
-    if (spec.key == "wood") {
+    if (entry.key == "wood") {
         log(p, 18, 92, 96, 58, 14);
         log(p, 26, 60, 106, 88, 13);
         log(p, 36, 44, 92, 30, 11);
-    } else if (spec.key == "bone") {
+    } else if (entry.key == "bone") {
         bone_shape(p, 22, 96, 104, 36, 10);
         bone_shape(p, 28, 40, 100, 94, 8);
     } else {
@@ -232,9 +232,9 @@ void ItemArt::paint_material(Painter& p, const AssetSpec& spec) {
     }
 }
 
-void ItemArt::paint_consumable(Painter& p, const AssetSpec& spec) {
+void ItemArt::paint_consumable(Painter& p, const AssetEntry& entry) {
     p.ground_shadow(64, 110, 34, 8);
-    if (spec.key == "mushroom") {
+    if (entry.key == "mushroom") {
         cairo_t* cr = p.cr();
         p.poly({{54, 70}, {74, 70}, {78, 108}, {50, 108}});
         p.linear(BONE_LIGHT, BONE_DARK, 50, 0, 78, 0);
@@ -254,21 +254,21 @@ void ItemArt::paint_consumable(Painter& p, const AssetSpec& spec) {
         }
         return;
     }
-    Rgb liquid = spec.key == "speed_potion"       ? hex(0x4fd3c4)
-                 : spec.key == "stoneskin_potion" ? hex(0x9b8a6e)
-                 : spec.key == "mending_potion"   ? hex(0xe0445a)
-                                                  : hex(0xff7a24);
+    Rgb liquid = entry.key == "speed_potion"       ? hex(0x4fd3c4)
+                 : entry.key == "stoneskin_potion" ? hex(0x9b8a6e)
+                 : entry.key == "mending_potion"   ? hex(0xe0445a)
+                                                   : hex(0xff7a24);
     flask(p, 64, 60, 1.15, liquid);
-    if (spec.key == "stoneskin_potion") {
-        Pcg32 rng = Pcg32::from_name(spec.logical);
+    if (entry.key == "stoneskin_potion") {
+        Pcg32 rng = Pcg32::from_name(entry.logical);
         rock(p, 98, 96, 12, rng, STONE_LIGHT, STONE_DARK);
-    } else if (spec.key == "speed_potion") {
+    } else if (entry.key == "speed_potion") {
         for (int i = 0; i < 3; ++i) {
             cairo_move_to(p.cr(), 14, 52 + i * 12);
             cairo_line_to(p.cr(), 26 - i * 3, 52 + i * 12);
             p.stroke(TEXT, 3, 0.8);
         }
-    } else if (spec.key == "mending_potion") {
+    } else if (entry.key == "mending_potion") {
         p.poly({{92, 88},
                 {100, 88},
                 {100, 96},
@@ -289,10 +289,10 @@ void ItemArt::paint_consumable(Painter& p, const AssetSpec& spec) {
     }
 }
 
-void ItemArt::paint_legacy(Painter& p, const AssetSpec& spec) {
+void ItemArt::paint_legacy(Painter& p, const AssetEntry& entry) {
     cairo_t* cr = p.cr();
-    const std::string& k = spec.key;
-    Pcg32 rng = Pcg32::from_name(spec.logical);
+    const std::string& k = entry.key;
+    Pcg32 rng = Pcg32::from_name(entry.logical);
     if (k == "item_0801") {  // candle
         p.ground_shadow(64, 108, 30, 7);
         p.ellipse(64, 104, 30, 8);

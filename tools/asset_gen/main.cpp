@@ -1,6 +1,9 @@
 // Generates the game's stand-in art and sound under the resource root, from the one table of assets.
 //   quorvel_asset_gen --root DIR --fonts DIR [--contact-sheet FILE] [--jobs N]
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -44,7 +47,7 @@ int main(int argc, char** argv) {
     }
 
     // Every asset draws from its own seeded generator, so working on several at once changes no byte.
-    const std::vector<AssetSpec>& table = AssetTable::all();
+    const std::vector<AssetEntry>& table = AssetTable::all();
     std::atomic<size_t> next{0};
     std::mutex errors_lock;
     std::vector<std::string> errors;
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
         std::string error = ContactSheet::write(table, options.root, contact_sheet);
         if (!error.empty()) errors.push_back(error);
     }
+    // Hand back the font caches of the contact sheet's labels, so leak checks see only our own memory.
+    cairo_debug_reset_static_data();
+    FcFini();
     for (const std::string& e : errors) std::fprintf(stderr, "quorvel_asset_gen: %s\n", e.c_str());
     return errors.empty() ? 0 : 1;
 }

@@ -130,29 +130,22 @@ void glyph(Painter& p, const std::string& skill, Rgb theme) {
         speed_lines(p, 14, 40, 3, 36);
         arrow(p, 34, 70, 86, 28, 12, MOON);
     } else if (skill == "leaf_vortex") {
-        cairo_new_path(cr);
-        for (int i = 0; i <= 80; ++i) {
-            double t = i / 80.0;
-            double a = t * 4 * M_PI;
-            double r = 6 + t * 34;
-            double x = 50 + std::cos(a) * r, y = 50 + std::sin(a) * r;
-            if (i == 0)
-                cairo_move_to(cr, x, y);
-            else
-                cairo_line_to(cr, x, y);
-        }
+        auto spiral = [&] {
+            cairo_new_path(cr);
+            for (int i = 0; i <= 80; ++i) {
+                double t = i / 80.0;
+                double a = t * 4 * M_PI;
+                double r = 6 + t * 34;
+                double x = 50 + std::cos(a) * r, y = 50 + std::sin(a) * r;
+                if (i == 0)
+                    cairo_move_to(cr, x, y);
+                else
+                    cairo_line_to(cr, x, y);
+            }
+        };
+        spiral();
         p.stroke(OUTLINE, 7);
-        cairo_new_path(cr);
-        for (int i = 0; i <= 80; ++i) {
-            double t = i / 80.0;
-            double a = t * 4 * M_PI;
-            double r = 6 + t * 34;
-            double x = 50 + std::cos(a) * r, y = 50 + std::sin(a) * r;
-            if (i == 0)
-                cairo_move_to(cr, x, y);
-            else
-                cairo_line_to(cr, x, y);
-        }
+        spiral();
         p.stroke(MOON, 3.5);
         for (int i = 0; i < 5; ++i)
             leaf(p, 50 + std::cos(i * 1.3) * (14 + i * 6), 50 + std::sin(i * 1.3) * (14 + i * 6),
@@ -452,7 +445,7 @@ void SkillArt::paint_icon(Painter& p, const std::string& skill, const std::strin
     cairo_restore(cr);
 }
 
-void SkillArt::paint_sheet(Painter& p, const AssetSpec& spec) {
-    for (const SheetSquare& q : spec.squares)
-        paint_icon(p, q.skill, spec.key, q.cx - q.side / 2.0, q.cy - q.side / 2.0, q.side);
+void SkillArt::paint_sheet(Painter& p, const AssetEntry& entry) {
+    for (const SheetSquare& q : entry.squares)
+        paint_icon(p, q.skill, entry.key, q.cx - q.side / 2.0, q.cy - q.side / 2.0, q.side);
 }

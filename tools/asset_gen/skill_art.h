@@ -9,7 +9,7 @@
 // of that skill in the calling's colour; the rest of the sheet is left clear.
 class SkillArt {
 public:
-    static void paint_sheet(Painter& p, const AssetSpec& spec);
+    static void paint_sheet(Painter& p, const AssetEntry& entry);
     // One skill's icon in the square (x, y, side).
     static void paint_icon(Painter& p, const std::string& skill, const std::string& calling, double x,
                            double y, double side);

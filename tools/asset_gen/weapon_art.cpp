@@ -287,34 +287,26 @@ void bow_line(Painter& p, int tier) {
     cairo_line_to(cr, b - 4, 0);
     p.stroke(string, 1.8);
     // The stave, thick in the middle and tapering to the tips.
-    auto stave = [&](double width) {
+    bool recurve = tier == 3 || tier >= 5;
+    auto stave = [&] {
         cairo_new_path(cr);
         cairo_move_to(cr, a, 0);
-        if (tier == 3 || tier >= 5)
+        if (recurve) {
             cairo_curve_to(cr, a + 8, bulge * 0.1, mid - 26, bulge * 1.25, mid, bulge * 0.95);
-        else
-            cairo_curve_to(cr, a + 16, bulge * 0.6, mid - 24, bulge, mid, bulge);
-        if (tier == 3 || tier >= 5)
             cairo_curve_to(cr, mid + 26, bulge * 1.25, b - 8, bulge * 0.1, b, 0);
-        else
-            cairo_curve_to(cr, mid + 24, bulge, b - 16, bulge * 0.6, b, 0);
-        p.stroke(OUTLINE, width + 3);
-        cairo_move_to(cr, a, 0);
-        if (tier == 3 || tier >= 5)
-            cairo_curve_to(cr, a + 8, bulge * 0.1, mid - 26, bulge * 1.25, mid, bulge * 0.95);
-        else
+        } else {
             cairo_curve_to(cr, a + 16, bulge * 0.6, mid - 24, bulge, mid, bulge);
-        if (tier == 3 || tier >= 5)
-            cairo_curve_to(cr, mid + 26, bulge * 1.25, b - 8, bulge * 0.1, b, 0);
-        else
             cairo_curve_to(cr, mid + 24, bulge, b - 16, bulge * 0.6, b, 0);
+        }
     };
-    stave(5 + tier * 0.5);
+    stave();
+    p.stroke(OUTLINE, 5 + tier * 0.5 + 3);
+    stave();
     p.linear(wood_l, wood_d, mid, bulge - 6, mid, bulge + 6);
     cairo_set_line_width(cr, 5 + tier * 0.5);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
-    double grip_y = (tier == 3 || tier >= 5) ? bulge * 0.95 : bulge;
+    double grip_y = recurve ? bulge * 0.95 : bulge;
     p.rounded_rect(mid - 9, grip_y - 5, 18, 10, 3);
     p.linear(LEATHER.mix(hex(0xffffff), 0.15), LEATHER_DARK, 0, grip_y - 5, 0, grip_y + 5);
     p.fill_ink(2);
@@ -438,8 +430,8 @@ void sceptre(Painter& p, int tier) {
 
 }  // namespace
 
-void WeaponArt::paint_tool(Painter& p, const AssetSpec& spec) {
-    const std::string& k = spec.key;
+void WeaponArt::paint_tool(Painter& p, const AssetEntry& entry) {
+    const std::string& k = entry.key;
     p.save();
     enter_axis(p);
     Metal stone_grey = {hex(0xa8acae), hex(0x50565a), hex(0xd8dcde)};
@@ -496,9 +488,9 @@ void WeaponArt::paint_tool(Painter& p, const AssetSpec& spec) {
     p.restore();
 }
 
-void WeaponArt::paint_weapon(Painter& p, const AssetSpec& spec) {
-    int tier = spec.tier;
-    const std::string& calling = spec.key;
+void WeaponArt::paint_weapon(Painter& p, const AssetEntry& entry) {
+    int tier = entry.tier;
+    const std::string& calling = entry.key;
     aura(p, tier);
     if (calling == "cleric" && tier <= 2) {
         book(p, tier);

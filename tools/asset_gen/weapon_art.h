@@ -10,8 +10,8 @@
 // and a glow in the tier's colour that grows with the tier.
 class WeaponArt {
 public:
-    static void paint_tool(Painter& p, const AssetSpec& spec);
-    static void paint_weapon(Painter& p, const AssetSpec& spec);
+    static void paint_tool(Painter& p, const AssetEntry& entry);
+    static void paint_weapon(Painter& p, const AssetEntry& entry);
 
     // The three points every held picture keeps.
     static constexpr double GRIP_X = 30, GRIP_Y = 96;

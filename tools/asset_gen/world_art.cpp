@@ -42,9 +42,9 @@ void stake(Painter& p, double x, double top, double bottom, double w) {
 
 }  // namespace
 
-void WorldArt::paint_coin(Painter& p, const AssetSpec& spec) {
+void WorldArt::paint_coin(Painter& p, const AssetEntry& entry) {
     cairo_t* cr = p.cr();
-    int step = std::clamp(spec.tier, 0, 6);
+    int step = std::clamp(entry.tier, 0, 6);
     Rgb tint = COIN_TINTS[step];
     Rgb rim_light = step == 0 ? hex(0xe6eaee) : hex(0xffe49a);
     Rgb rim_dark = step == 0 ? hex(0x6a7078) : GOLD_DARK;
@@ -79,9 +79,9 @@ void WorldArt::paint_coin(Painter& p, const AssetSpec& spec) {
     p.stroke(hex(0xffffff), 3, 0.6);
 }
 
-void WorldArt::paint_structure(Painter& p, const AssetSpec& spec) {
+void WorldArt::paint_structure(Painter& p, const AssetEntry& entry) {
     cairo_t* cr = p.cr();
-    const std::string& k = spec.key;
+    const std::string& k = entry.key;
     if (k == "fence") {
         p.ground_shadow(64, 108, 54, 9);
         for (double y : {52.0, 78.0}) {
@@ -213,9 +213,9 @@ void WorldArt::paint_structure(Painter& p, const AssetSpec& spec) {
     }
 }
 
-void WorldArt::paint_direwolf(Painter& p, const AssetSpec& spec) {
+void WorldArt::paint_direwolf(Painter& p, const AssetEntry& entry) {
     cairo_t* cr = p.cr();
-    double s = spec.width / 256.0;
+    double s = entry.width / 256.0;
     cairo_scale(cr, s, s);
     const Rgb fur = hex(0xf4f0e4), fur_dark = hex(0xa7afbb), fur_shade = hex(0x6e7888);
     p.ground_shadow(132, 240, 92, 14, 0.5);
@@ -335,8 +335,8 @@ void WorldArt::paint_soft_light(cairo_surface_t* surface) {
     cairo_surface_mark_dirty(surface);
 }
 
-std::string WorldArt::shadow_svg(const AssetSpec& spec) {
-    double w = spec.width, h = spec.height;
+std::string WorldArt::shadow_svg(const AssetEntry& entry) {
+    double w = entry.width, h = entry.height;
     return fmt::format(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" viewBox=\"0 0 {0} {1}\">\n"
         "  <defs>\n"

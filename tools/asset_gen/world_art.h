@@ -9,12 +9,12 @@
 // frame, the shared soft light and the ground shadow.
 class WorldArt {
 public:
-    static void paint_coin(Painter& p, const AssetSpec& spec);
-    static void paint_structure(Painter& p, const AssetSpec& spec);
-    static void paint_direwolf(Painter& p, const AssetSpec& spec);
+    static void paint_coin(Painter& p, const AssetEntry& entry);
+    static void paint_structure(Painter& p, const AssetEntry& entry);
+    static void paint_direwolf(Painter& p, const AssetEntry& entry);
     // White at the centre fading smoothly to transparent at the edge, written pixel by pixel so the
     // falloff has no banding.
     static void paint_soft_light(cairo_surface_t* surface);
     // The soft dark ellipse, as SVG text.
-    static std::string shadow_svg(const AssetSpec& spec);
+    static std::string shadow_svg(const AssetEntry& entry);
 };

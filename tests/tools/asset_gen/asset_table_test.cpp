@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string root_path(const AssetSpec& spec) {
-    return std::string(QUORVEL_RESOURCE_ROOT) + "/" + spec.file;
+std::string root_path(const AssetEntry& entry) {
+    return std::string(QUORVEL_RESOURCE_ROOT) + "/" + entry.file;
 }
 
 std::string read_all(const std::string& path) {
@@ -79,22 +79,22 @@ int major_format(AssetFormat f) {
     }
 }
 
-void check_image(const AssetSpec& spec) {
-    Surface img(root_path(spec));
+void check_image(const AssetEntry& entry) {
+    Surface img(root_path(entry));
     ASSERT_TRUE(img.ok()) << "not a readable PNG";
-    EXPECT_EQ(img.width(), spec.width);
-    EXPECT_EQ(img.height(), spec.height);
-    ASSERT_GE(spec.columns, 1);
-    ASSERT_GE(spec.rows, 1);
-    EXPECT_EQ(img.width() % spec.columns, 0) << "frame grid does not divide the width";
-    EXPECT_EQ(img.height() % spec.rows, 0) << "frame grid does not divide the height";
+    EXPECT_EQ(img.width(), entry.width);
+    EXPECT_EQ(img.height(), entry.height);
+    ASSERT_GE(entry.columns, 1);
+    ASSERT_GE(entry.rows, 1);
+    EXPECT_EQ(img.width() % entry.columns, 0) << "frame grid does not divide the width";
+    EXPECT_EQ(img.height() % entry.rows, 0) << "frame grid does not divide the height";
     EXPECT_EQ(cairo_image_surface_get_format(img.s), CAIRO_FORMAT_ARGB32) << "pictures keep an alpha channel";
-    int fw = img.width() / spec.columns, fh = img.height() / spec.rows;
-    for (int r = 0; r < spec.rows; ++r)
-        for (int c = 0; c < spec.columns; ++c)
+    int fw = img.width() / entry.columns, fh = img.height() / entry.rows;
+    for (int r = 0; r < entry.rows; ++r)
+        for (int c = 0; c < entry.columns; ++c)
             EXPECT_GT(img.coverage(c * fw, r * fh, (c + 1) * fw, (r + 1) * fh), 0.02)
                 << "frame " << c << "," << r << " is empty";
-    for (const SheetSquare& q : spec.squares) {
+    for (const SheetSquare& q : entry.squares) {
         SCOPED_TRACE(q.skill);
         int x0 = q.cx - q.side / 2, y0 = q.cy - q.side / 2;
         EXPECT_GE(x0, 0);
@@ -107,27 +107,27 @@ void check_image(const AssetSpec& spec) {
     }
 }
 
-void check_sound(const AssetSpec& spec) {
-    Sound snd(root_path(spec));
+void check_sound(const AssetEntry& entry) {
+    Sound snd(root_path(entry));
     ASSERT_NE(snd.file, nullptr) << sf_strerror(nullptr);
-    EXPECT_EQ(snd.info.format & SF_FORMAT_TYPEMASK, major_format(spec.format));
-    if (spec.format == AssetFormat::OGG) {
+    EXPECT_EQ(snd.info.format & SF_FORMAT_TYPEMASK, major_format(entry.format));
+    if (entry.format == AssetFormat::OGG) {
         EXPECT_EQ(snd.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_VORBIS);
     }
-    EXPECT_EQ(snd.info.channels, spec.channels);
-    EXPECT_EQ(snd.info.samplerate, spec.sample_rate);
+    EXPECT_EQ(snd.info.channels, entry.channels);
+    EXPECT_EQ(snd.info.samplerate, entry.sample_rate);
     double seconds = double(snd.info.frames) / snd.info.samplerate;
-    EXPECT_GE(seconds, spec.min_seconds);
-    EXPECT_LE(seconds, spec.max_seconds);
+    EXPECT_GE(seconds, entry.min_seconds);
+    EXPECT_LE(seconds, entry.max_seconds);
     std::vector<float> v = snd.samples();
     ASSERT_FALSE(v.empty());
     float peak = 0.0f;
     for (float s : v) peak = std::max(peak, std::fabs(s));
     EXPECT_GT(peak, 0.05f) << "silent";
     EXPECT_LE(peak, 1.0f) << "clipped";
-    if (spec.loops) {
+    if (entry.loops) {
         // A seamless loop: the step from the last frame back to the first is no bigger than the steps inside.
-        int ch = spec.channels;
+        int ch = entry.channels;
         size_t frames = v.size() / ch;
         for (int c = 0; c < ch; ++c) {
             float join = std::fabs(v[c] - v[(frames - 1) * ch + c]);
@@ -142,21 +142,21 @@ void check_sound(const AssetSpec& spec) {
 }  // namespace
 
 TEST(AssetTable, EveryDeclaredFileIsWrittenInItsShape) {
-    for (const AssetSpec& spec : AssetTable::all()) {
-        SCOPED_TRACE(spec.logical);
-        std::string path = root_path(spec);
+    for (const AssetEntry& entry : AssetTable::all()) {
+        SCOPED_TRACE(entry.logical);
+        std::string path = root_path(entry);
         ASSERT_TRUE(fs::is_regular_file(path)) << "not generated: " << path;
         EXPECT_GT(fs::file_size(path), 0u);
         EXPECT_FALSE(fs::exists(path + ".part")) << "a half-written file was left behind";
-        switch (spec.format) {
+        switch (entry.format) {
             case AssetFormat::PNG:
-                check_image(spec);
+                check_image(entry);
                 break;
             case AssetFormat::SVG: {
                 std::string text = read_all(path);
                 EXPECT_EQ(text.rfind("<svg", 0), 0u);
-                EXPECT_NE(text.find("width=\"" + std::to_string(spec.width) + "\""), std::string::npos);
-                EXPECT_NE(text.find("height=\"" + std::to_string(spec.height) + "\""), std::string::npos);
+                EXPECT_NE(text.find("width=\"" + std::to_string(entry.width) + "\""), std::string::npos);
+                EXPECT_NE(text.find("height=\"" + std::to_string(entry.height) + "\""), std::string::npos);
                 break;
             }
             case AssetFormat::TTF: {
@@ -165,7 +165,7 @@ TEST(AssetTable, EveryDeclaredFileIsWrittenInItsShape) {
                 break;
             }
             default:
-                check_sound(spec);
+                check_sound(entry);
                 break;
         }
     }
@@ -173,32 +173,33 @@ TEST(AssetTable, EveryDeclaredFileIsWrittenInItsShape) {
 
 TEST(AssetTable, LogicalPathsAreUniqueAndMapToTheirFiles) {
     std::set<std::string> seen;
-    for (const AssetSpec& spec : AssetTable::all()) {
-        SCOPED_TRACE(spec.logical);
-        EXPECT_TRUE(seen.insert(spec.logical).second) << "declared twice";
-        EXPECT_EQ(spec.logical.rfind("assets/", 0), 0u);
+    for (const AssetEntry& entry : AssetTable::all()) {
+        SCOPED_TRACE(entry.logical);
+        EXPECT_TRUE(seen.insert(entry.logical).second) << "declared twice";
+        EXPECT_EQ(entry.logical.rfind("assets/", 0), 0u);
         // A path asked for without an extension is answered by the file of that name plus its format's.
-        if (fs::path(spec.logical).has_extension()) {
-            EXPECT_EQ(spec.file, spec.logical);
+        if (fs::path(entry.logical).has_extension()) {
+            EXPECT_EQ(entry.file, entry.logical);
         } else {
-            EXPECT_EQ(spec.file, spec.logical + ".png");
+            EXPECT_EQ(entry.file, entry.logical + ".png");
         }
-        EXPECT_EQ(AssetTable::find(spec.logical), &spec);
+        EXPECT_EQ(AssetTable::find(entry.logical), &entry);
     }
     EXPECT_EQ(AssetTable::find("assets/items/materials/gold.png"), nullptr);
 }
 
 TEST(AssetTable, HeldToolsKeepTheirGripAndTipWhereTheHandHoldsThem) {
-    for (const AssetSpec& spec : AssetTable::all()) {
-        if (spec.family != AssetFamily::BASIC_TOOL && spec.family != AssetFamily::WEAPON) continue;
-        if (spec.family == AssetFamily::WEAPON && spec.key == "cleric" && spec.tier <= 2) continue;  // books
-        SCOPED_TRACE(spec.logical);
-        Surface img(root_path(spec));
+    for (const AssetEntry& entry : AssetTable::all()) {
+        if (entry.family != AssetFamily::BASIC_TOOL && entry.family != AssetFamily::WEAPON) continue;
+        if (entry.family == AssetFamily::WEAPON && entry.key == "cleric" && entry.tier <= 2)
+            continue;  // books
+        SCOPED_TRACE(entry.logical);
+        Surface img(root_path(entry));
         ASSERT_TRUE(img.ok());
         EXPECT_GT(img.coverage(26, 92, 35, 101), 0.2) << "nothing to hold at the grip";
         EXPECT_GT(img.coverage(96, 14, 108, 27), 0.05) << "nothing at the tip";
         // A bow has no blade: its string runs through the grip and the tip.
-        if (spec.key != "ranger") {
+        if (entry.key != "ranger") {
             EXPECT_GT(img.coverage(50, 62, 59, 71), 0.2) << "nothing at the blade's heel";
         }
     }
