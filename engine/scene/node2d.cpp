@@ -27,6 +27,7 @@ void Node2D::set_transform(const Transform2D& t) {
     double y_angle = std::atan2(t.y.y, t.y.x) - 1.57079632679489661923;
     _skew = std::remainder(y_angle - _rotation, 6.28318530717958647692);
     if (_scale.y < 0) _skew = std::remainder(_skew + 3.14159265358979323846, 6.28318530717958647692);
+    _transform_changed();
 }
 
 void Node2D::set_global_transform(const Transform2D& t) {
@@ -37,11 +38,13 @@ void Node2D::set_global_transform(const Transform2D& t) {
 void Node2D::set_global_position(Vector2 p) {
     CanvasItem* parent = get_parent_item();
     _position = parent ? parent->get_global_transform().xform_inv(p) : p;
+    _transform_changed();
 }
 
 void Node2D::set_global_rotation(double r) {
     CanvasItem* parent = get_parent_item();
     _rotation = parent ? r - parent->get_global_transform().get_rotation() : r;
+    _transform_changed();
 }
 
 void Node2D::look_at(Vector2 global_point) {

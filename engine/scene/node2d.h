@@ -8,15 +8,33 @@ class Node2D : public CanvasItem {
     QCLASS(Node2D, CanvasItem)
 public:
     Vector2 get_position() const { return _position; }
-    void set_position(Vector2 p) { _position = p; }
+    void set_position(Vector2 p) {
+        _position = p;
+        _transform_changed();
+    }
     double get_rotation() const { return _rotation; }
-    void set_rotation(double r) { _rotation = r; }
+    void set_rotation(double r) {
+        _rotation = r;
+        _transform_changed();
+    }
     Vector2 get_scale() const { return _scale; }
-    void set_scale(Vector2 s) { _scale = s; }
+    void set_scale(Vector2 s) {
+        _scale = s;
+        _transform_changed();
+    }
     double get_skew() const { return _skew; }
-    void set_skew(double s) { _skew = s; }
-    void translate(Vector2 by) { _position += by; }
-    void rotate(double by) { _rotation += by; }
+    void set_skew(double s) {
+        _skew = s;
+        _transform_changed();
+    }
+    void translate(Vector2 by) {
+        _position += by;
+        _transform_changed();
+    }
+    void rotate(double by) {
+        _rotation += by;
+        _transform_changed();
+    }
 
     Transform2D get_transform() const override;
     void set_transform(const Transform2D& t);
@@ -41,6 +59,11 @@ public:
     Transform2D get_interpolated_global_transform() const;
 
     static void _bind(ClassInfo& info);
+
+protected:
+    // Runs after every change of the local transform, so physics bodies can keep their shapes where
+    // they are drawn without polling.
+    virtual void _transform_changed() {}
 
 private:
     friend class SceneTree;
