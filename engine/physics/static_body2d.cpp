@@ -1,0 +1,3 @@
+#include "engine/physics/static_body2d.h"
+
+QCLASS_IMPL(StaticBody2D)
