@@ -9,6 +9,10 @@ namespace {
 class Area2DTest : public PhysicsFixture {
 protected:
     std::vector<std::string> log;
+    // Bodies leaving with the tree are reported too; the log must outlive them.
+    void TearDown() override {
+        while (root()->get_child_count() > 0) root()->get_child(0)->free();
+    }
     Area2D* trigger(const std::string& name, Vector2 at, float radius, uint32_t mask = 4) {
         auto* a = add<Area2D>(std::make_shared<CircleShape2D>(radius), at, 0, mask);
         a->body_entered.connect(
