@@ -1,13 +1,22 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/core/clock.h"
+#include "engine/render/display_server.h"
+#include "engine/render/gl_canvas_backend.h"
+#include "engine/scene/canvas_renderer.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/scene/viewport.h"
 #include "game/game_scenes.h"
 #include "game/services/services.h"
 
 namespace {
+
+// A frame longer than this (a stall, a debugger stop) is counted as this long, so the world does not leap.
+constexpr double MAX_FRAME_SECONDS = 0.25;
 
 int run_headless(long frames) {
     SceneTree tree;
@@ -15,6 +24,43 @@ int run_headless(long frames) {
     Services::install(tree);
     // Gap: the world scene becomes the main scene here once the world root joins the game.
     for (long i = 0; i < frames && !tree.is_quit_requested(); ++i) tree.advance(SceneTree::PHYSICS_STEP);
+    return tree.get_exit_code();
+}
+
+// Runs the tree in a window until it quits (or for `frames` frames when that is not negative).
+int run_windowed(long frames) {
+    DisplayServer display;
+    if (display.open("Quorvel", 1280, 720) != OK) {
+        std::fprintf(stderr, "quorvel: %s (run with --headless to play without a window)\n",
+                     DisplayServer::last_error.c_str());
+        return 1;
+    }
+    GLCanvasBackend backend;
+    String message;
+    if (backend.init(message) != OK) {
+        std::fprintf(stderr, "quorvel: %s\n", message.c_str());
+        return 1;
+    }
+    SceneTree tree;
+    Services::install(tree);
+    // Gap: the world scene becomes the main scene here once the world root joins the game.
+    CanvasRenderer renderer(&tree);
+    Viewport* viewport = tree.get_root_viewport();
+    viewport->set_size(display.get_window_size());
+    display.size_changed.connect([viewport](Vector2 size) { viewport->set_size(size); });
+    display.close_requested.connect([&display, &tree] {
+        if (display.auto_accept_quit) tree.quit();
+    });
+    uint64_t last = Clock::get_ticks_usec();
+    for (long i = 0; (frames < 0 || i < frames) && !tree.is_quit_requested(); ++i) {
+        display.poll_events();
+        uint64_t now = Clock::get_ticks_usec();
+        double delta = std::min(MAX_FRAME_SECONDS, static_cast<double>(now - last) / 1e6);
+        last = now;
+        tree.advance(delta);
+        renderer.render(backend);
+        display.swap_buffers();
+    }
     return tree.get_exit_code();
 }
 
@@ -37,10 +83,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (!headless) {
-        std::fprintf(stderr,
-                     "quorvel: this build has no window support yet; run with --headless --frames N\n");
-        return 1;
-    }
-    return run_headless(frames < 0 ? 1 : frames);
+    if (headless) return run_headless(frames < 0 ? 1 : frames);
+    return run_windowed(frames);
 }

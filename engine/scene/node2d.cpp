@@ -31,18 +31,18 @@ void Node2D::set_transform(const Transform2D& t) {
 }
 
 void Node2D::set_global_transform(const Transform2D& t) {
-    CanvasItem* parent = get_parent_item();
+    CanvasItem* parent = is_set_as_top_level() ? nullptr : get_parent_item();
     set_transform(parent ? parent->get_global_transform().affine_inverse() * t : t);
 }
 
 void Node2D::set_global_position(Vector2 p) {
-    CanvasItem* parent = get_parent_item();
+    CanvasItem* parent = is_set_as_top_level() ? nullptr : get_parent_item();
     _position = parent ? parent->get_global_transform().xform_inv(p) : p;
     _transform_changed();
 }
 
 void Node2D::set_global_rotation(double r) {
-    CanvasItem* parent = get_parent_item();
+    CanvasItem* parent = is_set_as_top_level() ? nullptr : get_parent_item();
     _rotation = parent ? r - parent->get_global_transform().get_rotation() : r;
     _transform_changed();
 }
@@ -74,7 +74,7 @@ Transform2D Node2D::get_interpolated_transform() const {
 
 Transform2D Node2D::get_interpolated_global_transform() const {
     Transform2D local = get_interpolated_transform();
-    CanvasItem* parent = get_parent_item();
+    CanvasItem* parent = is_set_as_top_level() ? nullptr : get_parent_item();
     if (!parent) return local;
     if (auto* p2 = dynamic_cast<Node2D*>(parent)) return p2->get_interpolated_global_transform() * local;
     return parent->get_global_transform() * local;

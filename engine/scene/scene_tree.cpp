@@ -7,6 +7,7 @@
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/tween.h"
+#include "engine/scene/viewport.h"
 
 QCLASS_IMPL(SceneTree)
 
@@ -42,7 +43,7 @@ void SceneTree::_release_deferred() {
     for (Node* n : release) Node::_destroy(n);
 }
 
-SceneTree::SceneTree() {
+SceneTree::SceneTree() : _viewport(std::make_unique<Viewport>()) {
     _root = new Node();
     _root->set_name("root");
     _root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);

@@ -13,6 +13,7 @@
 class Node;
 class Node2D;
 class Tween;
+class Viewport;
 
 // A one-shot countdown owned by the tree. Its flags say whether it runs while paused, on physics ticks
 // instead of frames, and whether it ignores the time scale.
@@ -40,6 +41,8 @@ public:
     static SceneTree* get_singleton();
 
     Node* get_root() const { return _root; }
+    // The picture the tree is drawn into: its size, camera and canvas transform.
+    Viewport* get_root_viewport() const { return _viewport.get(); }
 
     // One frame of `frame_seconds` real time: physics ticks as many as are due (the rest carried), then
     // the frame's processing, deferred calls, frees and a pending scene change.
@@ -130,6 +133,7 @@ private:
     void _dispatch_input(const InputEventRef& event, bool unhandled);
 
     Node* _root = nullptr;
+    std::unique_ptr<Viewport> _viewport;
     Node* _current_scene = nullptr;
     std::unordered_map<StringName, Group> _groups;
     std::vector<Node*> _process_list;

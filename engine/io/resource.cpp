@@ -1,0 +1,3 @@
+#include "engine/io/resource.h"
+
+QCLASS_IMPL(Resource)

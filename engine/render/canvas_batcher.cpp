@@ -1,0 +1,77 @@
+#include "engine/render/canvas_batcher.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/render/image_texture.h"
+
+void CanvasBatcher::begin(Rect2 screen) {
+    _screen = screen;
+    _vertices.clear();
+    _indices.clear();
+    _batches.clear();
+    _items_drawn = 0;
+    _items_culled = 0;
+}
+
+int CanvasBatcher::_slot_for(const ImageTexture* texture, Texture2D::Filter filter, const Material* material,
+                             Material::BlendMode blend) {
+    if (!_batches.empty()) {
+        CanvasBatch& b = _batches.back();
+        if (b.material == material && b.blend == blend) {
+            for (int i = 0; i < b.texture_count; ++i)
+                if (b.textures[i] == texture && b.filters[i] == filter) return i;
+            if (b.texture_count < CanvasBatch::MAX_TEXTURE_SLOTS) {
+                b.textures[b.texture_count] = texture;
+                b.filters[b.texture_count] = filter;
+                return b.texture_count++;
+            }
+        }
+    }
+    CanvasBatch fresh;
+    fresh.material = material;
+    fresh.blend = blend;
+    fresh.textures[0] = texture;
+    fresh.filters[0] = filter;
+    fresh.texture_count = 1;
+    fresh.first_index = static_cast<uint32_t>(_indices.size());
+    _batches.push_back(fresh);
+    return 0;
+}
+
+void CanvasBatcher::add(const CanvasDrawList& list, const Transform2D& transform, Color modulate,
+                        const Material* material, int light_mask, Texture2D::Filter filter_override) {
+    if (list.surfaces.empty()) return;
+    if (list.has_bounds && !transform.xform(list.bounds).grow(2.0f).intersects(_screen)) {
+        ++_items_culled;
+        return;
+    }
+    ++_items_drawn;
+    Material::BlendMode blend = material ? material->get_blend_mode() : Material::BLEND_MIX;
+    float mask = static_cast<float>(light_mask);
+    for (const DrawSurface& s : list.surfaces) {
+        const ImageTexture* base = s.texture ? s.texture->get_base() : nullptr;
+        Texture2D::Filter filter = filter_override;
+        if (filter == Texture2D::FILTER_DEFAULT && s.texture) filter = s.texture->get_filter();
+        if (filter == Texture2D::FILTER_DEFAULT) filter = Texture2D::FILTER_LINEAR;
+        float slot = static_cast<float>(_slot_for(base, filter, material, blend));
+        // Vertices are copied per surface; the surface's indices point into the list's own vertex array.
+        uint32_t lo = UINT32_MAX, hi = 0;
+        for (uint32_t i = 0; i < s.index_count; ++i) {
+            uint32_t k = list.indices[s.first_index + i];
+            lo = std::min(lo, k);
+            hi = std::max(hi, k);
+        }
+        if (lo > hi) continue;
+        uint32_t first = static_cast<uint32_t>(_vertices.size());
+        for (uint32_t k = lo; k <= hi; ++k) {
+            const CanvasVertex& v = list.vertices[k];
+            Vector2 p = transform.xform(v.position);
+            Color c = v.color * modulate;
+            _vertices.push_back({p.x, p.y, v.uv.x, v.uv.y, c.r, c.g, c.b, c.a, slot, mask});
+        }
+        for (uint32_t i = 0; i < s.index_count; ++i)
+            _indices.push_back(first + list.indices[s.first_index + i] - lo);
+        _batches.back().index_count += s.index_count;
+    }
+}

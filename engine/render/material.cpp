@@ -1,0 +1,3 @@
+#include "engine/render/material.h"
+
+QCLASS_IMPL(Material)

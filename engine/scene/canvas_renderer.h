@@ -1,0 +1,60 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/transform2d.h"
+#include "engine/render/canvas_batcher.h"
+
+class CanvasItem;
+class GLCanvasBackend;
+class Node;
+class SceneTree;
+
+// Draws a tree's canvas: one pass that runs pending _draw hooks and orders every visible item by canvas
+// layer, then z index, then y-sort and tree order; then the batches. Headless it stops at the batches,
+// so draw order, batching and draw calls are testable without a GPU.
+class CanvasRenderer {
+public:
+    struct DrawnItem {
+        CanvasItem* item = nullptr;
+        int layer = 0;
+        int z = 0;
+        Transform2D transform;  // the item's coordinates to screen pixels
+        Color modulate{1, 1, 1, 1};
+        int sequence = 0;  // tree order after y-sorting
+    };
+    static constexpr int Z_MIN = -4096;
+    static constexpr int Z_MAX = 4096;
+
+    explicit CanvasRenderer(SceneTree* tree) : _tree(tree) {}
+
+    // Runs pending _draw hooks and orders the frame's items.
+    void collect();
+    const std::vector<DrawnItem>& get_draw_order() const { return _order; }
+    std::vector<CanvasItem*> get_draw_order_items() const;
+
+    // collect, then batch for a picture of the viewport's size.
+    void build_batches();
+    const CanvasBatcher& get_batcher() const { return _batcher; }
+    int get_draw_calls() const { return _batcher.get_draw_calls(); }
+
+    // Builds the batches and draws them with the window's backend.
+    void render(GLCanvasBackend& backend);
+
+private:
+    struct Context {
+        int layer = 0;
+        Transform2D base;  // the canvas's transform to the screen
+        Transform2D parent;
+        Color modulate{1, 1, 1, 1};
+        int z = 0;
+    };
+    void _walk(Node* node, const Context& ctx);
+    void _walk_children(Node* node, const Context& ctx, bool y_sort, bool behind_pass, int behind_filter);
+
+    SceneTree* _tree;
+    std::vector<DrawnItem> _order;
+    CanvasBatcher _batcher;
+    int _sequence = 0;
+};

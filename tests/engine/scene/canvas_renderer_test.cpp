@@ -1,0 +1,146 @@
+#include "engine/scene/canvas_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/image_texture.h"
+#include "engine/scene/canvas_layer.h"
+#include "engine/scene/node2d.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/sprite2d.h"
+
+namespace {
+
+// Draws one small square so that it takes part in batching.
+class Dot : public Node2D {
+public:
+    explicit Dot(const char* name) { set_name(name); }
+    void _draw() override { draw_rect(Rect2(0, 0, 4, 4), Color(1, 1, 1)); }
+};
+
+std::vector<std::string> order_names(CanvasRenderer& r) {
+    r.collect();
+    std::vector<std::string> out;
+    for (CanvasItem* item : r.get_draw_order_items())
+        if (dynamic_cast<Dot*>(item)) out.push_back(item->get_name().str());
+    return out;
+}
+
+Dot* add_dot(Node* parent, const char* name, Vector2 at = Vector2(10, 10), int z = 0) {
+    auto* d = new Dot(name);
+    d->set_position(at);
+    d->set_z_index(z);
+    parent->add_child(d);
+    return d;
+}
+
+}  // namespace
+
+TEST(CanvasRenderer, OrdersByLayerThenZThenTreeOrder) {
+    SceneTree tree;
+    Node* root = tree.get_root();
+    auto* ui = new CanvasLayer();
+    ui->set_layer(2);
+    auto* under = new CanvasLayer();
+    under->set_layer(-1);
+    root->add_child(ui);
+    add_dot(ui, "hud");
+    add_dot(root, "world_a");
+    Dot* raised = add_dot(root, "raised", Vector2(10, 10), 5);
+    add_dot(raised, "child_of_raised");  // relative z: 5 + 0
+    Dot* absolute = add_dot(raised, "absolute", Vector2(), -1);
+    absolute->set_z_as_relative(false);
+    add_dot(root, "world_b");
+    root->add_child(under);
+    add_dot(under, "backdrop", Vector2(), 100);
+    CanvasRenderer r(&tree);
+    EXPECT_EQ(order_names(r), (std::vector<std::string>{"backdrop", "absolute", "world_a", "world_b",
+                                                        "raised", "child_of_raised", "hud"}));
+}
+
+TEST(CanvasRenderer, YSortDrawsLowerFeetInFrontAndKeepsSubtreesTogether) {
+    SceneTree tree;
+    auto* entities = new Node2D();
+    entities->set_y_sort_enabled(true);
+    tree.get_root()->add_child(entities);
+    Dot* tree_far = add_dot(entities, "tree", Vector2(0, 300));
+    add_dot(tree_far, "crown", Vector2(0, -200));  // drawn with its tree, not by its own y
+    add_dot(entities, "player", Vector2(0, 200));
+    add_dot(entities, "rock", Vector2(50, 200));  // same feet: tree order
+    add_dot(entities, "spider", Vector2(0, 100));
+    auto* behind = add_dot(entities, "shadow", Vector2(0, 400));
+    behind->set_draw_behind_parent(true);
+    CanvasRenderer r(&tree);
+    EXPECT_EQ(order_names(r),
+              (std::vector<std::string>{"shadow", "spider", "player", "rock", "tree", "crown"}));
+}
+
+TEST(CanvasRenderer, HiddenBranchesAreSkippedAndModulateIsInherited) {
+    SceneTree tree;
+    Dot* parent = add_dot(tree.get_root(), "parent");
+    parent->set_modulate(Color(1, 0.5f, 0.5f, 1));
+    parent->set_self_modulate(Color(0, 0, 0, 1));  // only the parent itself
+    Dot* child = add_dot(parent, "child");
+    child->set_modulate(Color(2, 2, 1, 0.5f));  // above 1 brightens
+    Dot* hidden = add_dot(tree.get_root(), "hidden");
+    add_dot(hidden, "under_hidden");
+    hidden->hide();
+    auto* layer = new CanvasLayer();
+    tree.get_root()->add_child(layer);
+    add_dot(layer, "in_hidden_layer");
+    layer->hide();
+
+    CanvasRenderer r(&tree);
+    EXPECT_EQ(order_names(r), (std::vector<std::string>{"parent", "child"}));
+    EXPECT_FALSE(tree.get_root()->get_node_as<Dot>("hidden/under_hidden")->is_visible_in_tree());
+    const auto& order = r.get_draw_order();
+    EXPECT_EQ(order[0].modulate, Color(0, 0, 0, 1));
+    EXPECT_EQ(order[1].modulate, Color(2, 1, 0.5f, 0.5f));
+    EXPECT_EQ(child->get_modulate_in_tree(), Color(2, 1, 0.5f, 0.5f));
+}
+
+TEST(CanvasRenderer, BatchesBreakOnlyForMaterialOrBlendOrFullTextureSlots) {
+    SceneTree tree;
+    std::vector<std::shared_ptr<ImageTexture>> sheets;
+    for (int i = 0; i < 20; ++i)
+        sheets.push_back(ImageTexture::create_from_image(std::make_shared<Image>(8, 8)));
+    // Twenty textures interleaved: each call holds sixteen.
+    for (int i = 0; i < 40; ++i) {
+        auto* s = new Sprite2D();
+        s->set_texture(sheets[i % 20]);
+        s->set_position(Vector2(100, 100));
+        tree.get_root()->add_child(s);
+    }
+    CanvasRenderer r(&tree);
+    r.build_batches();
+    EXPECT_EQ(r.get_batcher().get_items_drawn(), 40);
+    EXPECT_EQ(r.get_draw_calls(), 3);
+
+    auto add = std::make_shared<Material>();
+    add->set_blend_mode(Material::BLEND_ADD);
+    auto* glow = new Sprite2D();
+    glow->set_texture(sheets[0]);
+    glow->set_material(add);
+    glow->set_position(Vector2(100, 100));
+    tree.get_root()->add_child(glow);
+    r.build_batches();
+    EXPECT_EQ(r.get_draw_calls(), 4);
+
+    // Off-screen items are left out of the batches.
+    glow->set_position(Vector2(-5000, 0));
+    r.build_batches();
+    EXPECT_EQ(r.get_draw_calls(), 3);
+    EXPECT_EQ(r.get_batcher().get_items_culled(), 1);
+}
+
+TEST(CanvasRenderer, HeadlessDrawIsRecordedAndRedrawnOnlyWhenAsked) {
+    SceneTree tree;
+    Dot* d = add_dot(tree.get_root(), "d");
+    CanvasRenderer r(&tree);
+    r.collect();
+    ASSERT_EQ(d->get_draw_commands().size(), 1u);
+    EXPECT_EQ(d->get_draw_commands()[0].type, DrawCommand::RECT);
+    EXPECT_FALSE(d->is_redraw_pending());
+    d->queue_redraw();
+    r.collect();
+    EXPECT_EQ(d->get_draw_commands().size(), 1u);  // recorded anew, not appended
+}
