@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/clock.h"
+#include "engine/input/sdl_input.h"
 #include "engine/render/display_server.h"
 #include "engine/render/gl_canvas_backend.h"
 #include "engine/scene/canvas_renderer.h"
@@ -47,7 +48,15 @@ int run_windowed(long frames) {
     CanvasRenderer renderer(&tree);
     Viewport* viewport = tree.get_root_viewport();
     viewport->set_size(display.get_window_size());
-    display.size_changed.connect([viewport](Vector2 size) { viewport->set_size(size); });
+    SdlInput input;
+    if (!input.init())
+        std::fprintf(stderr, "quorvel: game controllers are unavailable: %s\n", SdlInput::last_error.c_str());
+    input.set_fallback_viewport_size(viewport->get_size());
+    display.size_changed.connect([viewport, &input](Vector2 size) {
+        viewport->set_size(size);
+        input.set_fallback_viewport_size(size);
+    });
+    display.event_hook = [&input](const SDL_Event& event) { input.handle(event); };
     display.close_requested.connect([&display, &tree] {
         if (display.auto_accept_quit) tree.quit();
     });
