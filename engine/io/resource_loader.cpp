@@ -111,6 +111,25 @@ String ResourceLoader::resolve(const String& logical_path) {
     return String();
 }
 
+Error ResourceLoader::read_file(const String& file, std::vector<uint8_t>& out) {
+    out.clear();
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return ERR_FILE_CANT_OPEN;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (out.size() + n > MAX_FILE_BYTES) {
+            std::fclose(f);
+            out.clear();
+            return ERR_FILE_CORRUPT;
+        }
+        out.insert(out.end(), buf, buf + n);
+    }
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? ERR_FILE_CANT_READ : OK;
+}
+
 void ResourceLoader::clear_cache() {
     cache().entries.clear();
     cache().reported.clear();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 #include "engine/core/error.h"
 #include "engine/io/resource.h"
@@ -51,6 +52,10 @@ public:
         _store(logical_path, typeid(T), res);
         return res;
     }
+
+    // Reads a whole file that a loader decodes; files above MAX_FILE_BYTES are refused.
+    static Error read_file(const String& file, std::vector<uint8_t>& out);
+    static constexpr size_t MAX_FILE_BYTES = size_t(512) << 20;
 
     // Whether a resource of this path is in the cache (loaded or replaced by a placeholder).
     template <class T>

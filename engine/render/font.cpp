@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/io/resource_loader.h"
 #include "engine/render/system_font.h"
 
 QCLASS_IMPL(Font)
@@ -38,14 +39,9 @@ Font::~Font() {
 }
 
 Error Font::load_file(const String& file) {
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return ERR_FILE_CANT_OPEN;
     std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return load_memory(std::move(bytes));
+    Error err = ResourceLoader::read_file(file, bytes);
+    return err == OK ? load_memory(std::move(bytes)) : err;
 }
 
 Error Font::load_memory(std::vector<uint8_t> bytes) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/io/resource_loader.h"
 #include "stb_image.h"
 #include "stb_image_write.h"
 
@@ -89,35 +90,39 @@ std::shared_ptr<Image> Image::get_region(int x, int y, int w, int h) const {
     return out;
 }
 
-void Image::blit_rect(const Image& src, int sx, int sy, int w, int h, int dx, int dy) {
+template <class Fn>
+void Image::_each_clipped(const Image& src, int sx, int sy, int w, int h, int dx, int dy, Fn fn) {
     for (int y = 0; y < h; ++y) {
         int syy = sy + y, dyy = dy + y;
         if (syy < 0 || syy >= src._height || dyy < 0 || dyy >= _height) continue;
         for (int x = 0; x < w; ++x) {
             int sxx = sx + x, dxx = dx + x;
             if (sxx < 0 || sxx >= src._width || dxx < 0 || dxx >= _width) continue;
-            std::memcpy(&_data[(static_cast<size_t>(dyy) * _width + dxx) * 4],
-                        &src._data[(static_cast<size_t>(syy) * src._width + sxx) * 4], 4);
+            fn(sxx, syy, dxx, dyy);
         }
     }
 }
 
+void Image::blit_rect(const Image& src, int sx, int sy, int w, int h, int dx, int dy) {
+    _each_clipped(src, sx, sy, w, h, dx, dy, [&](int sxx, int syy, int dxx, int dyy) {
+        std::memcpy(&_data[(static_cast<size_t>(dyy) * _width + dxx) * 4],
+                    &src._data[(static_cast<size_t>(syy) * src._width + sxx) * 4], 4);
+    });
+}
+
 void Image::blend_rect(const Image& src, int sx, int sy, int w, int h, int dx, int dy) {
-    for (int y = 0; y < h; ++y) {
-        int syy = sy + y, dyy = dy + y;
-        if (syy < 0 || syy >= src._height || dyy < 0 || dyy >= _height) continue;
-        for (int x = 0; x < w; ++x) {
-            int sxx = sx + x, dxx = dx + x;
-            if (sxx < 0 || sxx >= src._width || dxx < 0 || dxx >= _width) continue;
-            Color s = src.get_pixel(sxx, syy), d = get_pixel(dxx, dyy);
-            float a = s.a + d.a * (1 - s.a);
-            Color o = a > 0 ? Color((s.r * s.a + d.r * d.a * (1 - s.a)) / a,
-                                    (s.g * s.a + d.g * d.a * (1 - s.a)) / a,
-                                    (s.b * s.a + d.b * d.a * (1 - s.a)) / a, a)
-                            : Color(0, 0, 0, 0);
-            set_pixel(dxx, dyy, o);
+    _each_clipped(src, sx, sy, w, h, dx, dy, [&](int sxx, int syy, int dxx, int dyy) {
+        Color s = src.get_pixel(sxx, syy), d = get_pixel(dxx, dyy);
+        float a = s.a + d.a * (1 - s.a);
+        if (a <= 0) {
+            set_pixel(dxx, dyy, Color(0, 0, 0, 0));
+            return;
         }
-    }
+        float keep = d.a * (1 - s.a);
+        set_pixel(dxx, dyy,
+                  Color((s.r * s.a + d.r * keep) / a, (s.g * s.a + d.g * keep) / a,
+                        (s.b * s.a + d.b * keep) / a, a));
+    });
 }
 
 void Image::resize(int width, int height, Interpolation interpolation) {
@@ -195,14 +200,9 @@ Error Image::load_png_from_buffer(const uint8_t* bytes, size_t size) {
 }
 
 Error Image::load_png(const String& file) {
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return ERR_FILE_CANT_OPEN;
     std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return load_png_from_buffer(bytes.data(), bytes.size());
+    Error err = ResourceLoader::read_file(file, bytes);
+    return err == OK ? load_png_from_buffer(bytes.data(), bytes.size()) : err;
 }
 
 std::shared_ptr<Image> Image::load_from_file(const String& file, Error& error) {

@@ -59,6 +59,9 @@ public:
     static constexpr int MAX_SIDE = 16384;
 
 private:
+    template <class Fn>
+    void _each_clipped(const Image& src, int sx, int sy, int w, int h, int dx, int dy, Fn fn);
+
     int _width = 0;
     int _height = 0;
     std::vector<uint8_t> _data;
