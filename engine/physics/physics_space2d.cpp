@@ -37,6 +37,10 @@ bool excluded(const std::vector<ObjectID>* list, ObjectID id) {
     return list && std::find(list->begin(), list->end(), id) != list->end();
 }
 
+bool finite(const Transform2D& t) {
+    return t.x.is_finite() && t.y.is_finite() && t.origin.is_finite();
+}
+
 ConvexCore2D shifted(ConvexCore2D c, Vector2 by) {
     for (int i = 0; i < c.count; ++i) c.points[i] += by;
     return c;
@@ -227,6 +231,7 @@ ConvexCore2D PhysicsSpace2D::_query_core(const PhysicsShapeQueryParameters2D& qu
 // ---- queries ----
 
 std::optional<PhysicsRayResult2D> PhysicsSpace2D::intersect_ray(const PhysicsRayQueryParameters2D& query) {
+    if (!query.from.is_finite() || !query.to.is_finite()) return std::nullopt;
     Filter f{query.collision_mask, query.collide_with_bodies, query.collide_with_areas, &query.exclude,
              nullptr};
     Vector2 motion = query.to - query.from;
@@ -250,7 +255,7 @@ std::optional<PhysicsRayResult2D> PhysicsSpace2D::intersect_ray(const PhysicsRay
 std::vector<PhysicsShapeResult2D> PhysicsSpace2D::intersect_point(const PhysicsPointQueryParameters2D& query,
                                                                   int max_results) {
     std::vector<PhysicsShapeResult2D> out;
-    if (max_results <= 0) return out;
+    if (max_results <= 0 || !query.position.is_finite()) return out;
     Filter f{query.collision_mask, query.collide_with_bodies, query.collide_with_areas, &query.exclude,
              nullptr};
     _gather(Rect2(query.position, Vector2()), f);
@@ -268,7 +273,7 @@ std::vector<PhysicsShapeResult2D> PhysicsSpace2D::intersect_point(const PhysicsP
 std::vector<PhysicsShapeResult2D> PhysicsSpace2D::intersect_shape(const PhysicsShapeQueryParameters2D& query,
                                                                   int max_results) {
     std::vector<PhysicsShapeResult2D> out;
-    if (!query.shape || max_results <= 0) return out;
+    if (!query.shape || max_results <= 0 || !finite(query.transform)) return out;
     Filter f{query.collision_mask, query.collide_with_bodies, query.collide_with_areas, &query.exclude,
              nullptr};
     ConvexCore2D core = _query_core(query);
@@ -285,7 +290,7 @@ std::vector<PhysicsShapeResult2D> PhysicsSpace2D::intersect_shape(const PhysicsS
 
 PhysicsMotionFractions2D PhysicsSpace2D::cast_motion(const PhysicsShapeQueryParameters2D& query) {
     PhysicsMotionFractions2D out;
-    if (!query.shape) return out;
+    if (!query.shape || !finite(query.transform) || !query.motion.is_finite()) return out;
     Filter f{query.collision_mask, query.collide_with_bodies, query.collide_with_areas, &query.exclude,
              nullptr};
     ConvexCore2D core = _query_core(query);
@@ -310,7 +315,14 @@ PhysicsMotionFractions2D PhysicsSpace2D::cast_motion(const PhysicsShapeQueryPara
 
 bool PhysicsSpace2D::test_body_motion(const CollisionObject2D* body, const Transform2D& from, Vector2 motion,
                                       float margin, KinematicCollision2D* collision, Vector2* end) {
+    // A motion or start that is not a number would carry the body off the map for good: it stays put.
+    if (!motion.is_finite()) motion = Vector2();
+    if (!std::isfinite(margin)) margin = 0.0f;
     margin = std::max(0.0f, margin);
+    if (!finite(from)) {
+        if (end) *end = from.origin;
+        return false;
+    }
     ConvexCore2D cores[8];
     int count = 0;
     for (const CollisionShape2D* node : body->_shape_nodes) {

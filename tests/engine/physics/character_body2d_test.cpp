@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "tests/engine/physics/physics_fixture.h"
@@ -170,4 +171,39 @@ TEST_F(CharacterBody2DTest, TheSameScriptedRunGivesBitIdenticalPositions) {
     std::vector<Vector2> b = once();
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector2)), 0);
+}
+
+TEST_F(CharacterBody2DTest, MotionThatIsNotANumberLeavesTheBodyInPlace) {
+    wall({100, 0}, {20, 200});
+    auto* body = add<Mover>(std::make_shared<CircleShape2D>(10), {0, 0}, 2, 1);
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const Vector2 rows[] = {{nan, 0}, {0, nan}, {inf, 0}, {-inf, inf}};
+    for (Vector2 v : rows) {
+        SCOPED_TRACE(testing::Message() << v.x << "," << v.y);
+        body->velocity = v;
+        tick();
+        EXPECT_EQ(body->get_position(), Vector2(0, 0));
+        EXPECT_FALSE(body->move_and_collide(v));
+        EXPECT_EQ(body->get_position(), Vector2(0, 0));
+    }
+    PhysicsShapeQueryParameters2D q;
+    q.shape = std::make_shared<CircleShape2D>(500);
+    q.transform = Transform2D(0.0, {nan, 0});
+    q.motion = {100, 0};
+    EXPECT_TRUE(space()->intersect_shape(q).empty());
+    EXPECT_EQ(space()->cast_motion(q).unsafe, 1.0f);
+    PhysicsRayQueryParameters2D ray;
+    ray.to = {inf, 0};
+    EXPECT_FALSE(space()->intersect_ray(ray));
+}
+
+TEST_F(CharacterBody2DTest, BodiesMovedOnTicksAreStillDrawnBetweenThem) {
+    auto* body = add<Mover>(std::make_shared<CircleShape2D>(10), {0, 0}, 2, 1);
+    body->velocity = {60, 0};
+    tick();
+    // Half a tick later the drawn place is halfway along the tick's move.
+    tree.advance(SceneTree::PHYSICS_STEP * 0.5);
+    EXPECT_NEAR(body->get_interpolated_transform().origin.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(body->get_position().x, 1.0f, 1e-4f);
 }
