@@ -210,6 +210,29 @@ TEST_F(PhysicsSpace2DTest, LayerChangeDeferredToTheEndOfThePhysicsStep) {
     EXPECT_EQ(fence->get_collision_layer(), 0u);
 }
 
+TEST_F(PhysicsSpace2DTest, ALayerChangeAskedBetweenStepsWaitsForTheNextStep) {
+    auto* fence = wall({0, 0}, {32, 8}, 8);
+    fence->set_collision_mask_deferred(4);
+    fence->set_collision_layer_deferred(16);
+    tree.advance(0.0);
+    EXPECT_EQ(fence->get_collision_layer(), 8u);
+    tick();
+    EXPECT_EQ(fence->get_collision_layer(), 16u);
+    EXPECT_EQ(fence->get_collision_mask(), 4u);
+    EXPECT_EQ(space()->intersect_shape(circle_query(5, {0, 0}, 16)).size(), 1u);
+}
+
+TEST_F(PhysicsSpace2DTest, RelayingTheGridKeepsEveryBody) {
+    std::vector<Object*> joined;
+    for (int i = 0; i < 5; ++i) joined.push_back(post({static_cast<float>(i * 700 - 1400), 0}, 40));
+    auto everything = circle_query(1800, {0, 0});
+    EXPECT_EQ(colliders(space()->intersect_shape(everything)), joined);
+    space()->configure_grid(Rect2(-4096, -2688, 8192, 5376), 32);
+    EXPECT_EQ(colliders(space()->intersect_shape(everything)), joined);
+    EXPECT_EQ(colliders(space()->intersect_shape(circle_query(5, {700, 30}))),
+              (std::vector<Object*>{joined[3]}));
+}
+
 TEST_F(PhysicsSpace2DTest, LayerChangeDeferredToTheEndOfTheFrame) {
     auto* spider = walker({0, 0}, 8, 4, 1);
     auto q = circle_query(5, {0, 0}, 4);
