@@ -8,7 +8,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "tools/asset_gen/audio_writer.h"
+#include "tools/asset_gen/cue_recipes.h"
 #include "tools/asset_gen/item_art.h"
+#include "tools/asset_gen/music_recipes.h"
 #include "tools/asset_gen/painter.h"
 #include "tools/asset_gen/skill_art.h"
 #include "tools/asset_gen/weapon_art.h"
@@ -106,6 +109,9 @@ std::string AssetGenerator::generate(const AssetEntry& entry, const Options& opt
         case AssetFormat::TTF:
             return copy_font(entry, options, path);
         default:
-            return "no sound recipe for " + entry.logical;
+            break;
     }
+    if (entry.family == AssetFamily::MUSIC)
+        return AudioWriter::write(entry, MusicRecipes::render(entry), path);
+    return AudioWriter::write(entry, CueRecipes::render(entry).samples(), path);
 }

@@ -21,6 +21,23 @@ AssetEntry icon(std::string path, AssetFamily family, std::string key, int tier 
     return image(std::move(path), family, std::move(key), AssetTable::ICON_SIZE, tier);
 }
 
+AssetEntry sound(std::string path, AssetFormat format, AssetFamily family, std::string key, int variant,
+                 int channels, int rate, double min_seconds, double max_seconds, bool loops) {
+    AssetEntry s;
+    s.logical = path;
+    s.file = std::move(path);
+    s.format = format;
+    s.family = family;
+    s.key = std::move(key);
+    s.tier = variant;
+    s.channels = channels;
+    s.sample_rate = rate;
+    s.min_seconds = min_seconds;
+    s.max_seconds = max_seconds;
+    s.loops = loops;
+    return s;
+}
+
 // A skill sheet is painted as large as its squares reach, with a margin, so every cut lies inside it.
 AssetEntry sheet(std::string path, std::string calling, std::vector<SheetSquare> squares) {
     int w = 0;
@@ -125,11 +142,80 @@ void add_world_art(std::vector<AssetEntry>& t) {
     }
 }
 
+void add_sounds(std::vector<AssetEntry>& t) {
+    struct Cue {
+        const char* name;
+        std::vector<const char*> files;
+    };
+    const std::vector<Cue> cues = {
+        {"whoosh_heavy", {"Miscellaneous/Cloth Foley 6.wav", "Miscellaneous/Cloth Handle 1-5.wav"}},
+        {"whoosh_light", {"Combat and Hunting/Arrow Shot 1-1.wav", "Combat and Hunting/Arrow Shot 1-4.wav"}},
+        {"chop", {"Crafting/Wood Chop 1-1.wav", "Crafting/Wood Chop 1-3.wav", "Crafting/Wood Chop 1-9.wav"}},
+        {"flesh",
+         {"Combat and Hunting/Stab 1-1.wav", "Combat and Hunting/Stab 1-6.wav",
+          "Combat and Hunting/Stab 5-1.wav"}},
+        {"spider_death",
+         {"Combat and Hunting/Blood & Gore 2-1.wav", "Combat and Hunting/Blood & Gore 2-4.wav"}},
+        {"spider_hiss", {"Environment/Sizzle 1-1.wav", "Environment/Sizzle 1-4.wav"}},
+        {"spider_bite", {"Combat and Hunting/Bone 1-2.wav", "Combat and Hunting/Bone 1-5.wav"}},
+        {"deflect", {"Crafting/Blacksmithing 4-2.wav", "Crafting/Blacksmithing 1-1.wav"}},
+        {"tree_creak", {"Environment/Tree Rustling 1-1.wav", "Environment/Tree Rustling 1-4.wav"}},
+        {"tree_fall", {"Environment/Tree Falling 1-1.wav", "Environment/Tree Falling 1-2.wav"}},
+        {"logs_settle",
+         {"Environment/Wood Handle 1-1.wav", "Environment/Wood Handle 1-4.wav",
+          "Environment/Wood Move 1-1.wav"}},
+        {"equip", {"Objects and Items/Bag 1-3.wav", "Objects and Items/Bag 1-6.wav"}},
+        {"experience", {"Interface/Build Interface 7-1.wav"}},
+        {"hammer",
+         {"Crafting/Nail Wood 1-1.wav", "Crafting/Nail Wood 1-3.wav", "Crafting/Nail Wood 1-5.wav"}},
+        {"trap_snap", {"Combat and Hunting/Trap 2-1.wav", "Combat and Hunting/Trap 2-3.wav"}},
+        {"trap_reset", {"Combat and Hunting/Trap 1-1.wav", "Combat and Hunting/Trap 1-4.wav"}},
+        {"splinter", {"Environment/Wood 13-1.wav", "Environment/Wood 13-4.wav"}},
+        {"scrap_pickup", {"Miscellaneous/Metallic Gear 6-01.wav", "Miscellaneous/Metallic Gear 6-03.wav"}},
+        {"click", {"Interface/UI Simple 4-1.wav", "Interface/UI Simple 4-3.wav"}},
+        {"deny", {"Interface/UI Simple 7-4.wav"}},
+        {"mine", {"Crafting/Mining 1-1.wav", "Crafting/Mining 1-6.wav"}},
+        {"rock_break", {"Environment/Rock Large Debris 1-1.wav", "Environment/Rock Large Debris 1-4.wav"}},
+        {"stone_pickup", {"Environment/Rock Small Debris 1-1.wav", "Environment/Rock Small Debris 3-01.wav"}},
+        {"foliage", {"Environment/Foliage Foley 1-1.wav", "Environment/Foliage Foley 1-5.wav"}},
+        {"heal", {"Objects and Items/Tape 1-1.wav"}},
+        {"fire_burst", {"Environment/Fire Burst 1-1.wav", "Environment/Fire Burst 1-4.wav"}},
+        {"page", {"Objects and Items/Book Page 1-1.wav", "Objects and Items/Book Page 1-4.wav"}},
+        {"bell", {"Miscellaneous/Glass 2-1.wav", "Miscellaneous/Glass 1-1.wav"}},
+        {"glitch",
+         {"Miscellaneous/Electricity 2-1.wav", "Miscellaneous/Electricity 2-4.wav",
+          "Miscellaneous/Electricity 2-6.wav"}},
+        {"glitch_tick", {"Miscellaneous/Electric Spark 1-1.wav", "Miscellaneous/Electric Spark 1-3.wav"}},
+        {"unlock", {"Objects and Items/Coin Bag 1-4.wav", "Objects and Items/Coins 2-2.wav"}},
+    };
+    for (const Cue& cue : cues) {
+        int variant = 0;
+        for (const char* f : cue.files)
+            t.push_back(sound(std::string("assets/audio/survival-sounds/") + f, AssetFormat::WAV,
+                              AssetFamily::SOUND_CUE, cue.name, variant++, 1, AssetTable::CUE_RATE, 0.1, 1.5,
+                              false));
+    }
+    t.push_back(sound("assets/audio/combat/entity-death.mp3", AssetFormat::MP3, AssetFamily::DEATH_STING,
+                      "entity_death", 0, 1, AssetTable::CUE_RATE, 0.5, 3.0, false));
+    t.push_back(sound("assets/audio/survival-sounds/Environment/Rain Moderate Loop 2.wav", AssetFormat::WAV,
+                      AssetFamily::AMBIENT_LOOP, "rain", 0, 1, AssetTable::CUE_RATE, 4.0, 20.0, true));
+    const char* music[][2] = {{"Exploring", "forest"},
+                              {"In Camp", "camp"},
+                              {"Nightmare", "nightmare"},
+                              {"Entity", "entity"},
+                              {"Game Over", "game_over"}};
+    for (const auto& m : music)
+        t.push_back(sound(std::string("assets/audio/music/") + m[0] + "/" + m[1] + "_loop.ogg",
+                          AssetFormat::OGG, AssetFamily::MUSIC, m[1], 0, 2, AssetTable::MUSIC_RATE, 30.0,
+                          90.0, true));
+}
+
 std::vector<AssetEntry> build() {
     std::vector<AssetEntry> t;
     add_items(t);
     add_skill_sheets(t);
     add_world_art(t);
+    add_sounds(t);
     return t;
 }
 

@@ -38,15 +38,30 @@ void place(cairo_t* cr, cairo_surface_t* image, double x, double y, double w, do
 
 std::string ContactSheet::write(const std::vector<AssetEntry>& entries, const std::string& root,
                                 const std::string& out) {
-    std::vector<const AssetEntry*> images;
-    for (const AssetEntry& s : entries)
-        if (s.format == AssetFormat::PNG || s.format == AssetFormat::SVG) images.push_back(&s);
-    // Skill sheets get a double-width cell so their icons stay readable.
-    int slots = 0;
-    for (const AssetEntry* s : images) slots += s->family == AssetFamily::SKILL_SHEET ? 2 : 1;
-    int rows = (slots + COLUMNS - 1) / COLUMNS + 2;
+    // Every picture gets a cell (skill sheets two), then every skill icon as the ability bar cuts it.
+    struct Cell {
+        const AssetEntry* entry;
+        const SheetSquare* square;  // null: the whole picture
+        int col, row, span;
+    };
+    std::vector<Cell> cells;
+    int col = 0, row = 0;
+    auto place_cell = [&](const AssetEntry* e, const SheetSquare* q, int span) {
+        if (col + span > COLUMNS) {
+            col = 0;
+            ++row;
+        }
+        cells.push_back({e, q, col, row, span});
+        col += span;
+    };
+    for (const AssetEntry& e : entries)
+        if (e.format == AssetFormat::PNG || e.format == AssetFormat::SVG)
+            place_cell(&e, nullptr, e.family == AssetFamily::SKILL_SHEET ? 2 : 1);
+    col = COLUMNS;  // the cut icons begin on a row of their own
+    for (const AssetEntry& e : entries)
+        for (const SheetSquare& q : e.squares) place_cell(&e, &q, 1);
     int width = COLUMNS * (CELL + GAP) + GAP;
-    int height = rows * (CELL + LABEL + GAP) + GAP;
+    int height = (row + 1) * (CELL + LABEL + GAP) + GAP;
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(sheet);
     Painter p(cr);
@@ -54,18 +69,12 @@ std::string ContactSheet::write(const std::vector<AssetEntry>& entries, const st
     cairo_paint(cr);
     cairo_select_font_face(cr, "Lato", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 10);
-    int col = 0;
-    int row = 0;
     std::string error;
-    for (const AssetEntry* s : images) {
-        int span = s->family == AssetFamily::SKILL_SHEET ? 2 : 1;
-        if (col + span > COLUMNS) {
-            col = 0;
-            ++row;
-        }
-        double x = GAP + col * (CELL + GAP);
-        double y = GAP + row * (CELL + LABEL + GAP);
-        double w = span * CELL + (span - 1) * GAP;
+    for (const Cell& c : cells) {
+        const AssetEntry* s = c.entry;
+        double x = GAP + c.col * (CELL + GAP);
+        double y = GAP + c.row * (CELL + LABEL + GAP);
+        double w = c.span * CELL + (c.span - 1) * GAP;
         p.rounded_rect(x, y, w, CELL, 6);
         p.solid(Palette::PANEL.mix(Palette::DUSK, 0.35));
         cairo_fill(cr);
@@ -83,18 +92,30 @@ std::string ContactSheet::write(const std::vector<AssetEntry>& entries, const st
             }
         } else {
             cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
-            if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS)
+            if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
                 error = "cannot read " + path;
-            else
+            } else if (c.square) {
+                const SheetSquare& q = *c.square;
+                cairo_surface_t* cut = cairo_surface_create_for_rectangle(
+                    image, q.cx - q.side / 2.0, q.cy - q.side / 2.0, q.side, q.side);
+                cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, q.side, q.side);
+                cairo_t* cc = cairo_create(copy);
+                cairo_set_source_surface(cc, cut, 0, 0);
+                cairo_paint(cc);
+                cairo_destroy(cc);
+                place(cr, copy, x + 4, y + 4, w - 8, CELL - 8);
+                cairo_surface_destroy(copy);
+                cairo_surface_destroy(cut);
+            } else {
                 place(cr, image, x + 4, y + 4, w - 8, CELL - 8);
+            }
             cairo_surface_destroy(image);
         }
-        std::string label = base_name(s->logical);
+        std::string label = c.square ? c.square->skill : base_name(s->logical);
         if (label.size() > 26) label = label.substr(0, 24) + "..";
         p.solid(Palette::MUTED);
         cairo_move_to(cr, x + 2, y + CELL + 11);
         cairo_show_text(cr, label.c_str());
-        col += span;
     }
     cairo_destroy(cr);
     cairo_status_t status = cairo_surface_write_to_png(sheet, out.c_str());

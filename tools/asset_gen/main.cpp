@@ -48,12 +48,18 @@ int main(int argc, char** argv) {
 
     // Every asset draws from its own seeded generator, so working on several at once changes no byte.
     const std::vector<AssetEntry>& table = AssetTable::all();
+    // The long music tracks start first, so no worker is left alone with one at the end.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].family == AssetFamily::MUSIC) order.push_back(i);
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].family != AssetFamily::MUSIC) order.push_back(i);
     std::atomic<size_t> next{0};
     std::mutex errors_lock;
     std::vector<std::string> errors;
     auto work = [&] {
-        for (size_t i = next++; i < table.size(); i = next++) {
-            std::string error = AssetGenerator::generate(table[i], options);
+        for (size_t i = next++; i < order.size(); i = next++) {
+            std::string error = AssetGenerator::generate(table[order[i]], options);
             if (!error.empty()) {
                 std::lock_guard<std::mutex> lock(errors_lock);
                 errors.push_back(error);

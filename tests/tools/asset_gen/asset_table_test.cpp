@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -126,15 +130,20 @@ void check_sound(const AssetEntry& entry) {
     EXPECT_GT(peak, 0.05f) << "silent";
     EXPECT_LE(peak, 1.0f) << "clipped";
     if (entry.loops) {
-        // A seamless loop: the step from the last frame back to the first is no bigger than the steps inside.
+        // A seamless loop: the step from the last frame back to the first is no bigger than the steps on
+        // either side of the seam (a note may begin on the downbeat; a cut through a held sound may not).
         int ch = entry.channels;
         size_t frames = v.size() / ch;
+        ASSERT_GT(frames, 128u);
         for (int c = 0; c < ch; ++c) {
-            float join = std::fabs(v[c] - v[(frames - 1) * ch + c]);
-            float biggest = 0.0f;
-            for (size_t i = 1; i < frames; ++i)
-                biggest = std::max(biggest, std::fabs(v[i * ch + c] - v[(i - 1) * ch + c]));
-            EXPECT_LE(join, biggest * 0.75f + 0.01f) << "the loop clicks in channel " << c;
+            auto at = [&](size_t i) { return v[i * ch + c]; };
+            float join = std::fabs(at(0) - at(frames - 1));
+            float beside = 0.0f;
+            for (size_t i = 1; i < 32; ++i) {
+                beside = std::max(beside, std::fabs(at(i) - at(i - 1)));
+                beside = std::max(beside, std::fabs(at(frames - i) - at(frames - i - 1)));
+            }
+            EXPECT_LE(join, 2.0f * beside + 0.002f) << "the loop clicks in channel " << c;
         }
     }
 }
@@ -171,6 +180,18 @@ TEST(AssetTable, EveryDeclaredFileIsWrittenInItsShape) {
     }
 }
 
+TEST(AssetTable, VariantsOfACueAreDifferentTakes) {
+    std::map<std::string, std::vector<std::string>> takes;
+    for (const AssetEntry& entry : AssetTable::all())
+        if (entry.family == AssetFamily::SOUND_CUE) takes[entry.key].push_back(read_all(root_path(entry)));
+    EXPECT_EQ(takes.size(), 31u);  // every cue but the death sting, which has a file of its own
+    for (const auto& [cue, files] : takes) {
+        SCOPED_TRACE(cue);
+        for (size_t a = 0; a < files.size(); ++a)
+            for (size_t b = a + 1; b < files.size(); ++b) EXPECT_NE(files[a], files[b]);
+    }
+}
+
 TEST(AssetTable, LogicalPathsAreUniqueAndMapToTheirFiles) {
     std::set<std::string> seen;
     for (const AssetEntry& entry : AssetTable::all()) {
@@ -203,4 +224,18 @@ TEST(AssetTable, HeldToolsKeepTheirGripAndTipWhereTheHandHoldsThem) {
             EXPECT_GT(img.coverage(50, 62, 59, 71), 0.2) << "nothing at the blade's heel";
         }
     }
+}
+
+TEST(AssetTable, GeneratingAgainWritesTheSameBytes) {
+    fs::path again = fs::temp_directory_path() / ("quorvel_assets_again_" + std::to_string(::getpid()));
+    fs::remove_all(again);
+    std::string command = std::string("\"") + QUORVEL_ASSET_GEN + "\" --root \"" + again.string() +
+                          "\" --fonts \"" + QUORVEL_LATO_DIR + "\" --jobs 3";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const AssetEntry& entry : AssetTable::all()) {
+        SCOPED_TRACE(entry.logical);
+        EXPECT_TRUE(read_all(root_path(entry)) == read_all((again / entry.file).string()))
+            << "differs between runs";
+    }
+    fs::remove_all(again);
 }
