@@ -7,10 +7,6 @@
 
 QCLASS_IMPL(CollisionObject2D)
 
-void CollisionObject2D::_bind(ClassInfo& info) {
-    (void)info;
-}
-
 CollisionObject2D::CollisionObject2D(Kind kind) : _kind(kind) {
     // Joining through the node's own signals keeps subclasses free to override the lifecycle hooks.
     tree_entered.connect(this, &CollisionObject2D::_on_tree_entered);

@@ -38,8 +38,6 @@ public:
     PhysicsSpace2D* get_space() const { return _space; }
     const std::vector<CollisionShape2D*>& get_shape_nodes() const { return _shape_nodes; }
 
-    static void _bind(ClassInfo& info);
-
 protected:
     explicit CollisionObject2D(Kind kind);
     void _transform_changed() override;

@@ -1,5 +1,6 @@
 #include "engine/physics/kinematic_collision2d.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/collision_object2d.h"

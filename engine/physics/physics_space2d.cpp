@@ -91,6 +91,9 @@ void PhysicsSpace2D::_remove_object(CollisionObject2D* object) {
     if (auto* area = dynamic_cast<Area2D*>(object)) {
         std::erase(_areas, area);
         area->_overlaps.clear();
+        // An area that has left hears nothing more, not even what this step found.
+        for (size_t i = _event_cursor; i < _events.size(); ++i)
+            if (_events[i].area == area->get_instance_id()) _events[i].cancelled = true;
         return;
     }
     // Areas hear at once that a body inside them has gone, while it is still a whole node.

@@ -101,3 +101,13 @@ TEST_F(Area2DTest, MonitoringOffForgetsSilentlyAndDisabledShapesLeave) {
     tick();
     EXPECT_EQ(log, (std::vector<std::string>{"a -weaver"}));
 }
+
+TEST_F(Area2DTest, AnAreaTakenOutByAHandlerHearsNothingMore) {
+    Area2D* a = trigger("a", {0, 0}, 20);
+    Area2D* b = trigger("b", {0, 0}, 20);
+    creature("weaver", {0, 0});
+    a->body_entered.connect([this, b](Node2D*) { root()->remove_child(b); });
+    tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"a +weaver"}));
+    root()->add_child(b);
+}
