@@ -216,6 +216,7 @@ void SceneTree::_physics_tick() {
 void SceneTree::_process_step(double real_delta) {
     double scaled = real_delta * _time_scale;
     _process_delta = scaled;
+    _process_real_delta = real_delta;
     process_frame.emit();
     {
         DispatchLock lock;

@@ -56,6 +56,8 @@ public:
     void set_physics_interpolation_enabled(bool enabled) { _interpolation = enabled; }
     bool is_physics_interpolation_enabled() const { return _interpolation; }
     double get_process_delta() const { return _process_delta; }
+    // The last frame's real seconds, before the time scale: sound plays at its own pace in a slowdown.
+    double get_process_real_delta() const { return _process_real_delta; }
     double get_physics_delta() const { return PHYSICS_STEP * _time_scale; }
     bool is_in_physics_tick() const { return _in_physics; }
 
@@ -147,6 +149,7 @@ private:
     double _accumulator = 0.0;
     double _time_scale = 1.0;
     double _process_delta = 0.0;
+    double _process_real_delta = 0.0;
     int _last_ticks = 0;
     uint64_t _physics_frames = 0;
     uint64_t _process_frames = 0;
