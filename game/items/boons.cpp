@@ -23,6 +23,16 @@ StringName boon_of(const Variant& value) {
     return it == by_text.end() ? StringName() : it->second;
 }
 
+// How many entries of a loadout name a boon with the flag; a boon listed twice counts twice.
+int count_with(const std::vector<StringName>& ids, bool Boons::BoonRecord::*flag) {
+    int count = 0;
+    for (const StringName& id : ids) {
+        const Boons::BoonRecord* record = Boons::DATA.find(id);
+        if (record != nullptr && record->*flag) ++count;
+    }
+    return count;
+}
+
 bool is_bare(const String& icon) {
     return icon.find('/') == String::npos;
 }
@@ -96,26 +106,15 @@ Cost Boons::items(const std::vector<StringName>& ids) {
 }
 
 int Boons::tempers(const std::vector<StringName>& ids) {
-    int count = 0;
-    for (const StringName& id : ids) {
-        const BoonRecord* record = DATA.find(id);
-        if (record != nullptr && record->temper) ++count;
-    }
-    return count;
+    return count_with(ids, &BoonRecord::temper);
 }
 
 bool Boons::shift_haste(const std::vector<StringName>& ids) {
-    return std::any_of(ids.begin(), ids.end(), [](const StringName& id) {
-        const BoonRecord* record = DATA.find(id);
-        return record != nullptr && record->shift_haste;
-    });
+    return count_with(ids, &BoonRecord::shift_haste) > 0;
 }
 
 bool Boons::raises_watch(const std::vector<StringName>& ids) {
-    return std::any_of(ids.begin(), ids.end(), [](const StringName& id) {
-        const BoonRecord* record = DATA.find(id);
-        return record != nullptr && record->watch;
-    });
+    return count_with(ids, &BoonRecord::watch) > 0;
 }
 
 std::vector<StringName> Boons::sanitized(const Variant& value) {
