@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/audio/audio_stream.h"
 #include "engine/io/resource_loader.h"
 #include "engine/render/font.h"
 #include "engine/render/texture2d.h"
@@ -60,4 +61,19 @@ TEST_F(GeneratedResources, TheGameReadsEveryPictureAtItsSizeAndEveryTypeface) {
             EXPECT_FALSE(font->is_placeholder());
         }
     }
+}
+
+TEST_F(GeneratedResources, TheGameOpensEverySoundAndStreamsOnlyTheMusic) {
+    for (const AssetEntry& entry : AssetTable::all()) {
+        if (entry.channels == 0) continue;
+        SCOPED_TRACE(entry.logical);
+        auto stream = AudioStream::load(ResourceLoader::resolve(entry.logical));
+        ASSERT_NE(stream, nullptr) << AudioStream::last_error;
+        EXPECT_EQ(stream->get_channels(), entry.channels);
+        EXPECT_EQ(stream->get_sample_rate(), entry.sample_rate);
+        EXPECT_GE(stream->get_length(), entry.min_seconds);
+        EXPECT_LE(stream->get_length(), entry.max_seconds);
+        EXPECT_EQ(stream->is_streamed(), entry.family == AssetFamily::MUSIC);
+    }
+    AudioStream::clear_cache();
 }
