@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/audio/audio_server.h"
 #include "engine/core/clock.h"
 #include "engine/input/sdl_input.h"
 #include "engine/render/display_server.h"
@@ -42,6 +43,8 @@ int run_windowed(long frames) {
         std::fprintf(stderr, "quorvel: %s\n", message.c_str());
         return 1;
     }
+    // Sound plays once there is a window; a machine without a sound card plays to no output.
+    AudioServer::get_singleton()->open_device();
     SceneTree tree;
     Services::install(tree);
     // Gap: the world scene becomes the main scene here once the world root joins the game.
@@ -70,6 +73,7 @@ int run_windowed(long frames) {
         renderer.render(backend);
         display.swap_buffers();
     }
+    AudioServer::get_singleton()->close_device();
     return tree.get_exit_code();
 }
 

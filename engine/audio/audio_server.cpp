@@ -4,19 +4,10 @@
 
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/math_funcs.h"
 
 QCLASS_IMPL(AudioServer)
-
-namespace {
-
-// Gap: the engine's warning log belongs to the IO kit, which is not part of this build yet; warnings go
-// straight to stderr until it lands.
-void warn(const String& line) {
-    fmt::print(stderr, "WARNING: {}\n", line);
-}
-
-}  // namespace
 
 AudioServer* AudioServer::get_singleton() {
     static AudioServer* server = new AudioServer();  // lives for the process, like the sound it plays
@@ -31,8 +22,6 @@ void AudioServer::reset() {
     close_device();
     _buses.clear();
     _buses.push_back(Bus{MASTER, 0.0f, false, StringName()});
-    _listener = Vector2();
-    _listener_half_width = 640.0f;
     _polled_frame = UINT64_MAX;
 }
 
@@ -117,17 +106,12 @@ float AudioServer::get_bus_chain_gain(const StringName& bus) const {
     return static_cast<float>(gain);
 }
 
-void AudioServer::set_listener_2d(Vector2 position, float half_width) {
-    if (position.is_finite()) _listener = position;
-    if (std::isfinite(half_width) && half_width > 0.0f) _listener_half_width = half_width;
-}
-
 Error AudioServer::open_device(OpenALDevice::Output output) {
     if (_device) return OK;
     String warning;
     _device = OpenALDevice::open(output, &warning);
     ++_generation;
-    if (!warning.empty()) warn(warning);
+    if (!warning.empty()) Log::warning(warning);
     return _device ? OK : ERR_CANT_OPEN;
 }
 

@@ -5,10 +5,9 @@
 
 #include "engine/audio/openal_device.h"
 #include "engine/core/object.h"
-#include "engine/core/vector2.h"
 
 // The sound server: the buses sounds play on, by name with "Master" first, each with a volume in
-// decibels, a mute switch and the bus it feeds; the 2D listener; and the output device. Until a window
+// decibels, a mute switch and the bus it feeds; and the output device. Until a window
 // opens the device, nothing is heard but every player keeps its state, so headless runs and tests read
 // what would be heard.
 class AudioServer : public Object {
@@ -39,12 +38,6 @@ public:
     // 0 when one of them is muted. A sound on an unknown bus plays on "Master".
     float get_bus_chain_gain(const StringName& bus) const;
 
-    // Where the 2D listener is in the world (the current camera's centre) and the half width of its view,
-    // across which positional sounds pan from the centre to one side.
-    void set_listener_2d(Vector2 position, float half_width);
-    Vector2 get_listener_position() const { return _listener; }
-    float get_listener_half_width() const { return _listener_half_width; }
-
     // Opens the output (the window does; headless runs never call it). A machine with no sound device
     // plays to no output, with one warning line. Answers OK once some output is open.
     Error open_device(OpenALDevice::Output output = OpenALDevice::OUTPUT_DEFAULT);
@@ -57,7 +50,7 @@ public:
     // call of the same frame does nothing.
     void poll(uint64_t frame, double real_delta);
 
-    // One bus "Master" at 0 dB, the listener at the origin, the device closed.
+    // One bus "Master" at 0 dB, the device closed.
     void reset();
 
 private:
@@ -71,8 +64,6 @@ private:
     AudioServer();
 
     std::vector<Bus> _buses;
-    Vector2 _listener;
-    float _listener_half_width = 640.0f;
     std::unique_ptr<OpenALDevice> _device;
     uint64_t _polled_frame = UINT64_MAX;
     uint64_t _generation = 0;

@@ -4,35 +4,27 @@
 
 #include <fmt/core.h>
 
-#include <unordered_map>
+QCLASS_IMPL(AudioStream)
 
 String AudioStream::last_error;
 
 namespace {
-
-std::unordered_map<String, std::shared_ptr<AudioStream>>& cache() {
-    static std::unordered_map<String, std::shared_ptr<AudioStream>> c;
-    return c;
-}
 
 // Anything outside these is not a sound file of ours, whatever its header claims.
 constexpr int MIN_RATE = 8000;
 constexpr int MAX_RATE = 192000;
 constexpr int64_t MAX_STREAMED_FRAMES = int64_t(MAX_RATE) * 60 * 60;
 
-Error fail(Error code, String message, Error* out) {
+Error fail(Error code, String message, Error& out) {
     AudioStream::last_error = std::move(message);
-    if (out) *out = code;
+    out = code;
     return code;
 }
 
 }  // namespace
 
-std::shared_ptr<AudioStream> AudioStream::load(const String& file_path, Error* error) {
-    if (error) *error = OK;
-    auto it = cache().find(file_path);
-    if (it != cache().end()) return it->second;
-
+std::shared_ptr<AudioStream> AudioStream::load_from_file(const String& file_path, Error& error) {
+    error = OK;
     SF_INFO info{};
     SNDFILE* file = sf_open(file_path.c_str(), SFM_READ, &info);
     if (!file) {
@@ -44,7 +36,7 @@ std::shared_ptr<AudioStream> AudioStream::load(const String& file_path, Error* e
         return nullptr;
     }
     auto stream = std::make_shared<AudioStream>();
-    stream->_path = file_path;
+    stream->_file = file_path;
     stream->_channels = info.channels;
     stream->_sample_rate = info.samplerate;
     stream->_frames = info.frames;
@@ -78,7 +70,6 @@ std::shared_ptr<AudioStream> AudioStream::load(const String& file_path, Error* e
     }
     sf_close(file);
     if (bad != OK) return nullptr;
-    cache()[file_path] = stream;
     return stream;
 }
 
@@ -94,6 +85,6 @@ std::shared_ptr<AudioStream> AudioStream::from_samples(int sample_rate, int chan
     return stream;
 }
 
-void AudioStream::clear_cache() {
-    cache().clear();
+std::shared_ptr<AudioStream> AudioStream::make_placeholder() {
+    return from_samples(MIN_RATE, 1, std::vector<int16_t>(MIN_RATE / 4, 0));
 }

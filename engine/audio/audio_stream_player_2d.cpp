@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/audio_server.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/viewport.h"
 
 QCLASS_IMPL(AudioStreamPlayer2D)
 
@@ -34,15 +35,28 @@ float AudioStreamPlayer2D::attenuation_at(float distance) const {
     return static_cast<float>(std::pow(std::max(0.0f, 1.0f - distance / _max_distance), _attenuation));
 }
 
+void AudioStreamPlayer2D::_listener(Vector2& position, float& half_width) const {
+    position = Vector2();
+    half_width = 0.0f;
+    if (!is_inside_tree()) return;
+    Rect2 view = get_tree()->get_root_viewport()->get_visible_world_rect();
+    position = view.get_center();
+    half_width = view.size.x * 0.5f;
+}
+
 float AudioStreamPlayer2D::_distance_gain() const {
-    Vector2 listener = AudioServer::get_singleton()->get_listener_position();
+    Vector2 listener;
+    float half_width;
+    _listener(listener, half_width);
     return attenuation_at(listener.distance_to(get_global_position()));
 }
 
 float AudioStreamPlayer2D::get_pan() const {
-    AudioServer* server = AudioServer::get_singleton();
-    float dx = get_global_position().x - server->get_listener_position().x;
-    float pan = dx / server->get_listener_half_width();
+    Vector2 listener;
+    float half_width;
+    _listener(listener, half_width);
+    if (!(half_width > 0.0f)) return 0.0f;
+    float pan = (get_global_position().x - listener.x) / half_width;
     return std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
 }
 

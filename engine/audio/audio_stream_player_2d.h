@@ -4,7 +4,8 @@
 #include "engine/core/signal.h"
 #include "engine/scene/node2d.h"
 
-// A sound at a place in the world: it fades with the distance to the listener (the current camera) by
+// A sound at a place in the world: it fades with the distance to the listener (the centre of the view the
+// current camera gives) by
 // (1 - distance / max_distance) ^ attenuation, is silent beyond max_distance, and pans by how far left or
 // right of the listener it is. It pauses with the tree unless its process mode says otherwise, and stops
 // when it leaves the tree.
@@ -36,7 +37,8 @@ public:
 
     // The distance factor at `distance` from the listener: 1 at the listener, 0 at max_distance and beyond.
     float attenuation_at(float distance) const;
-    // -1 (all left) to 1 (all right) for the current position and listener.
+    // -1 (all left) to 1 (all right): how far left or right of the listener it is, against half the
+    // width of the world that the screen shows.
     float get_pan() const;
     // The linear gain heard now: volume x bus chain x distance factor, 0 while not running.
     float get_effective_gain() const;
@@ -51,6 +53,8 @@ public:
 private:
     void _audio_frame();
     float _distance_gain() const;
+    // The listener's world position and the half width of the view.
+    void _listener(Vector2& position, float& half_width) const;
 
     AudioStreamPlayback _playback;
     float _max_distance = 2000.0f;

@@ -205,7 +205,7 @@ void OpenALDevice::voice_start(uint64_t voice, double from_seconds) {
     if (s->is_streamed()) {
         if (!v.file) {
             SF_INFO info{};
-            v.file = sf_open(s->get_path().c_str(), SFM_READ, &info);
+            v.file = sf_open(s->get_file().c_str(), SFM_READ, &info);
         }
         if (!v.file) return;  // the file went away since it was checked: this voice stays silent
         v.file_done = false;

@@ -13,6 +13,7 @@
 #include "engine/input/input_event_screen_touch.h"
 #include "engine/input/input_map.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/scene/viewport.h"
 
 QCLASS_IMPL(Input)
 
@@ -107,6 +108,11 @@ Vector2 Input::get_vector(const StringName& negative_x, const StringName& positi
     float span = 1.0f - deadzone;
     float scaled = span > 0.0f ? (length - deadzone) / span : 1.0f;
     return v * (scaled / length);
+}
+
+Vector2 Input::get_world_mouse_position() const {
+    SceneTree* tree = SceneTree::get_singleton();
+    return tree ? tree->get_root_viewport()->screen_to_world(_mouse_position) : _mouse_position;
 }
 
 void Input::_set_source(const StringName& action, uint64_t source, const InputActionMatch& match) {
@@ -316,7 +322,6 @@ void Input::reset() {
     _physical_keys.clear();
     _mouse_mask = 0;
     _mouse_position = Vector2();
-    _canvas_transform = Transform2D();
     _joypads.clear();
     _emulate_mouse = true;
     _pending.clear();

@@ -8,7 +8,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
-#include "engine/core/transform2d.h"
+#include "engine/core/vector2.h"
 #include "engine/input/input_event.h"
 
 // What the devices and the game's actions hold now. Every event, from a device or made by code, goes
@@ -50,12 +50,10 @@ public:
     // Called by the device layer when a pad is plugged in or out; emits joy_connection_changed.
     void set_joy_connected(int device, bool connected, const String& name = String());
 
-    // The pointer in viewport pixels, and in the world through the canvas transform that the current
-    // camera sets.
+    // The pointer in viewport pixels, and in the world through the canvas transform of the tree's
+    // viewport (its current camera).
     Vector2 get_mouse_position() const { return _mouse_position; }
-    Vector2 get_world_mouse_position() const { return _canvas_transform.xform_inv(_mouse_position); }
-    void set_canvas_transform(const Transform2D& transform) { _canvas_transform = transform; }
-    const Transform2D& get_canvas_transform() const { return _canvas_transform; }
+    Vector2 get_world_mouse_position() const;
 
     // With emulation on, the first finger also sends left-button and motion events marked as emulated.
     void set_emulate_mouse_from_touch(bool enabled) { _emulate_mouse = enabled; }
@@ -105,7 +103,6 @@ private:
     std::set<Key> _physical_keys;
     uint32_t _mouse_mask = 0;
     Vector2 _mouse_position;
-    Transform2D _canvas_transform;
     std::map<int, Joypad> _joypads;
     bool _emulate_mouse = true;
     bool _dispatching = false;

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream_player_2d.h"
+#include "engine/scene/camera2d.h"
 #include "engine/scene/scene_tree.h"
 
 namespace {
@@ -35,11 +36,22 @@ protected:
         tree.get_root()->add_child(p);
         return p;
     }
+    // The listener is the centre of the current camera's view.
+    void look_from(Vector2 at, Vector2 zoom = Vector2(1, 1)) {
+        if (!camera) {
+            camera = new Camera2D();
+            tree.get_root()->add_child(camera);
+            camera->make_current();
+        }
+        camera->set_position(at);
+        camera->set_zoom(zoom);
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) tree.advance(FRAME);
     }
 
     SceneTree tree;
+    Camera2D* camera = nullptr;
 };
 
 }  // namespace
@@ -56,7 +68,7 @@ TEST_F(AudioPlayerTest, TheCurveGivesFullGainAtTheListenerAndNoneAtMaxDistance) 
         {0.0f, 1.0},    {700.0f, std::pow(0.5, 1.6)}, {1050.0f, std::pow(0.25, 1.6)}, {1400.0f, 0.0},
         {2000.0f, 0.0},
     };
-    AudioServer::get_singleton()->set_listener_2d(Vector2(100, 50), 640);
+    look_from(Vector2(100, 50));
     p->play();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.distance);
@@ -73,7 +85,7 @@ TEST_F(AudioPlayerTest, TheCurveGivesFullGainAtTheListenerAndNoneAtMaxDistance) 
 
 TEST_F(AudioPlayerTest, PanFollowsTheOffsetLeftOrRightOfTheListener) {
     auto* p = add_player<AudioStreamPlayer2D>(1.0);
-    AudioServer::get_singleton()->set_listener_2d(Vector2(0, 0), 640);
+    look_from(Vector2(0, 0));  // a 1280-pixel wide view: 640 to either side
     struct Row {
         float x;
         float pan;
@@ -83,6 +95,10 @@ TEST_F(AudioPlayerTest, PanFollowsTheOffsetLeftOrRightOfTheListener) {
         p->set_global_position(Vector2(r.x, 300));
         EXPECT_FLOAT_EQ(p->get_pan(), r.pan) << r.x;
     }
+    // Zoomed in 2x the view is half as wide, so the same offset pans twice as far.
+    look_from(Vector2(0, 0), Vector2(2, 2));
+    p->set_global_position(Vector2(160, 0));
+    EXPECT_FLOAT_EQ(p->get_pan(), 0.5f);
 }
 
 TEST_F(AudioPlayerTest, FinishedComesAfterTheStreamsLengthAtItsPitch) {

@@ -9,6 +9,8 @@
 #include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/audio/audio_stream_player_2d.h"
+#include "engine/core/log.h"
+#include "engine/scene/camera2d.h"
 #include "engine/scene/scene_tree.h"
 
 namespace {
@@ -37,6 +39,9 @@ protected:
         server().reset();
         ASSERT_EQ(server().open_device(OpenALDevice::OUTPUT_NONE), OK);
         ASSERT_TRUE(server().get_device()->is_no_output());
+        auto* camera = new Camera2D();  // the listener, at the origin
+        tree.get_root()->add_child(camera);
+        camera->make_current();
     }
     void TearDown() override { server().reset(); }
     static AudioServer& server() { return *AudioServer::get_singleton(); }
@@ -114,7 +119,8 @@ TEST_F(OpenALDeviceTest, LongMusicStreamsThroughItsQueueAndLoops) {
     sf_writef_short(f, frames.data(), 8000 * 11);
     sf_close(f);
 
-    auto music = AudioStream::load(file);
+    Error err = FAILED;
+    auto music = AudioStream::load_from_file(file, err);
     ASSERT_NE(music, nullptr);
     ASSERT_TRUE(music->is_streamed());
     music->loop = true;
@@ -129,22 +135,26 @@ TEST_F(OpenALDeviceTest, LongMusicStreamsThroughItsQueueAndLoops) {
     EXPECT_TRUE(device().voice_is_playing(voice->get_playback().get_voice()));
     EXPECT_GT(rms(device().render(2000), 1000), 0.01);
     voice->free();
-    AudioStream::clear_cache();
     std::filesystem::remove_all(dir);
 }
 
 TEST(OpenALDevice, AMachineWithoutSoundFallsBackQuietlyToNoOutput) {
     AudioServer& server = *AudioServer::get_singleton();
     server.reset();
+    std::vector<std::string> warnings;
+    Log::set_sink([&](const std::string& line) { warnings.push_back(line); });
     testing::internal::CaptureStderr();
     Error err = server.open_device(OpenALDevice::OUTPUT_DEFAULT);
     std::string printed = testing::internal::GetCapturedStderr();
+    Log::set_sink(nullptr);
     ASSERT_EQ(err, OK);
+    // Nothing from the sound libraries, and one warning when it fell back.
+    EXPECT_EQ(printed, "");
     if (server.get_device()->is_no_output()) {
-        // One warning line and nothing from the sound libraries.
-        EXPECT_EQ(printed, "WARNING: Sound: no output device could be opened; playing to no output\n");
+        EXPECT_EQ(warnings,
+                  std::vector<std::string>{"Sound: no output device could be opened; playing to no output"});
     } else {
-        EXPECT_EQ(printed, "");
+        EXPECT_TRUE(warnings.empty());
     }
     server.reset();
 }

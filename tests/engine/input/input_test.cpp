@@ -11,6 +11,7 @@
 #include "engine/input/input_event_screen_drag.h"
 #include "engine/input/input_event_screen_touch.h"
 #include "engine/input/input_map.h"
+#include "engine/scene/camera2d.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_tree.h"
 
@@ -312,17 +313,20 @@ TEST(Input, TheFirstFingerAlsoDrivesAnEmulatedMouse) {
     EXPECT_TRUE(input().is_mouse_button_pressed(MOUSE_BUTTON_LEFT));
 }
 
-TEST(Input, TheWorldMousePositionGoesThroughTheCanvasTransform) {
+TEST(Input, TheWorldMousePositionGoesThroughTheCameraView) {
+    SceneTree tree;
+    auto* camera = new Camera2D();
+    camera->set_position(Vector2(100, 50));
+    camera->set_zoom(Vector2(2, 2));
+    tree.get_root()->add_child(camera);
+    camera->make_current();
     auto motion = std::make_shared<InputEventMouseMotion>();
-    motion->position = Vector2(640, 360);
+    motion->position = Vector2(640 + 200, 360);  // 200 pixels right of the screen centre
     input().parse_input_event(motion);
-    // A camera at (100, 50) zoomed 2x with the screen centre at (640, 360).
-    Transform2D canvas(Vector2(2, 0), Vector2(0, 2), Vector2(640 - 200, 360 - 100));
-    input().set_canvas_transform(canvas);
-    EXPECT_EQ(input().get_mouse_position(), Vector2(640, 360));
+    EXPECT_EQ(input().get_mouse_position(), Vector2(840, 360));
     Vector2 world = input().get_world_mouse_position();
-    EXPECT_NEAR(world.x, 100.0f, 1e-4);
-    EXPECT_NEAR(world.y, 50.0f, 1e-4);
+    EXPECT_NEAR(world.x, 200.0f, 1e-3);  // 100 world units at 2x zoom
+    EXPECT_NEAR(world.y, 50.0f, 1e-3);
 }
 
 TEST(Input, UnpluggingAPadOrLosingFocusLetsGoOfWhatWasHeld) {

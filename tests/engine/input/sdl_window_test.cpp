@@ -6,11 +6,13 @@
 
 #include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream_player_2d.h"
+#include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event_key.h"
 #include "engine/input/input_event_mouse_button.h"
 #include "engine/input/input_map.h"
 #include "engine/input/sdl_input.h"
+#include "engine/scene/camera2d.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_tree.h"
 
@@ -125,7 +127,12 @@ TEST_F(SdlWindowTest, KeysAndClicksSentThroughSdlReachActionHandlersInOrder) {
 
 TEST_F(SdlWindowTest, APositionalSoundPlaysOnTheFallbackOutputAtTheCurvesGain) {
     AudioServer& server = *AudioServer::get_singleton();
+    std::vector<std::string> warnings;
+    Log::set_sink([&](const std::string& line) { warnings.push_back(line); });
     ASSERT_EQ(server.open_device(), OK);
+    Log::set_sink(nullptr);
+    // This machine may have a sound card; without one the game plays to no output, saying so once.
+    EXPECT_EQ(warnings.size(), server.get_device()->is_no_output() ? 1u : 0u);
     SceneTree tree;
     std::vector<int16_t> samples(44100);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(5000 * std::sin(0.06 * i));
@@ -133,7 +140,10 @@ TEST_F(SdlWindowTest, APositionalSoundPlaysOnTheFallbackOutputAtTheCurvesGain) {
     p->set_stream(AudioStream::from_samples(44100, 1, std::move(samples)));
     p->set_max_distance(1400.0f);
     p->set_attenuation(1.6f);
-    server.set_listener_2d(Vector2(200, 100), 640);
+    auto* camera = new Camera2D();
+    camera->set_position(Vector2(200, 100));
+    tree.get_root()->add_child(camera);
+    camera->make_current();
     p->set_position(Vector2(900, 100));
     tree.get_root()->add_child(p);
     p->play();
