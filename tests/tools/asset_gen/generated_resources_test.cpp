@@ -67,13 +67,14 @@ TEST_F(GeneratedResources, TheGameOpensEverySoundAndStreamsOnlyTheMusic) {
     for (const AssetEntry& entry : AssetTable::all()) {
         if (entry.channels == 0) continue;
         SCOPED_TRACE(entry.logical);
-        auto stream = AudioStream::load(ResourceLoader::resolve(entry.logical));
-        ASSERT_NE(stream, nullptr) << AudioStream::last_error;
+        auto stream = ResourceLoader::load<AudioStream>(entry.logical);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_FALSE(stream->is_placeholder()) << AudioStream::last_error;
         EXPECT_EQ(stream->get_channels(), entry.channels);
         EXPECT_EQ(stream->get_sample_rate(), entry.sample_rate);
         EXPECT_GE(stream->get_length(), entry.min_seconds);
         EXPECT_LE(stream->get_length(), entry.max_seconds);
         EXPECT_EQ(stream->is_streamed(), entry.family == AssetFamily::MUSIC);
     }
-    AudioStream::clear_cache();
+    ResourceLoader::clear_cache();
 }
