@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
 
 namespace fs = std::filesystem;
 
@@ -14,7 +17,6 @@ namespace {
 
 struct Cache {
     std::map<std::pair<String, std::type_index>, std::shared_ptr<Resource>> entries;
-    std::set<String> reported;
     String root;
     bool root_found = false;
 };
@@ -132,7 +134,6 @@ Error ResourceLoader::read_file(const String& file, std::vector<uint8_t>& out) {
 
 void ResourceLoader::clear_cache() {
     cache().entries.clear();
-    cache().reported.clear();
 }
 
 std::shared_ptr<Resource> ResourceLoader::_find(const String& path, std::type_index type) {
@@ -146,9 +147,9 @@ void ResourceLoader::_store(const String& path, std::type_index type, std::share
 }
 
 void ResourceLoader::_report_missing(const String& path, Error err) {
-    if (!cache().reported.insert(path).second) return;
     String root = get_resource_root();
-    std::fprintf(stderr,
-                 "WARNING: resource \"%s\" could not be loaded (%s) from \"%s\"; drawing a placeholder\n",
-                 path.c_str(), error_name(err), root.empty() ? "(no resource root found)" : root.c_str());
+    Log::warning_once(
+        "resource:" + path,
+        fmt::format("Resource \"{}\" could not be loaded ({}) from \"{}\"; a placeholder stands in", path,
+                    error_name(err), root.empty() ? "no resource folder found" : root));
 }

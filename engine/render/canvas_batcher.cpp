@@ -1,8 +1,5 @@
 #include "engine/render/canvas_batcher.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "engine/render/image_texture.h"
 
 void CanvasBatcher::begin(Rect2 screen) {
@@ -50,28 +47,37 @@ void CanvasBatcher::add(const CanvasDrawList& list, const Transform2D& transform
     Material::BlendMode blend = material ? material->get_blend_mode() : Material::BLEND_MIX;
     float mask = static_cast<float>(light_mask);
     for (const DrawSurface& s : list.surfaces) {
+        if (s.index_count == 0) continue;
         const ImageTexture* base = s.texture ? s.texture->get_base() : nullptr;
         Texture2D::Filter filter = filter_override;
         if (filter == Texture2D::FILTER_DEFAULT && s.texture) filter = s.texture->get_filter();
         if (filter == Texture2D::FILTER_DEFAULT) filter = Texture2D::FILTER_LINEAR;
         float slot = static_cast<float>(_slot_for(base, filter, material, blend));
-        // Vertices are copied per surface; the surface's indices point into the list's own vertex array.
-        uint32_t lo = UINT32_MAX, hi = 0;
-        for (uint32_t i = 0; i < s.index_count; ++i) {
-            uint32_t k = list.indices[s.first_index + i];
-            lo = std::min(lo, k);
-            hi = std::max(hi, k);
-        }
-        if (lo > hi) continue;
-        uint32_t first = static_cast<uint32_t>(_vertices.size());
-        for (uint32_t k = lo; k <= hi; ++k) {
-            const CanvasVertex& v = list.vertices[k];
+        size_t vbase = _vertices.size();
+        _vertices.resize(vbase + s.vertex_count);
+        BatchVertex* out = &_vertices[vbase];
+        const CanvasVertex* in = &list.vertices[s.first_vertex];
+        for (uint32_t k = 0; k < s.vertex_count; ++k) {
+            const CanvasVertex& v = in[k];
             Vector2 p = transform.xform(v.position);
-            Color c = v.color * modulate;
-            _vertices.push_back({p.x, p.y, v.uv.x, v.uv.y, c.r, c.g, c.b, c.a, slot, mask});
+            out[k] = {p.x,
+                      p.y,
+                      v.uv.x,
+                      v.uv.y,
+                      v.color.r * modulate.r,
+                      v.color.g * modulate.g,
+                      v.color.b * modulate.b,
+                      v.color.a * modulate.a,
+                      slot,
+                      mask};
         }
-        for (uint32_t i = 0; i < s.index_count; ++i)
-            _indices.push_back(first + list.indices[s.first_index + i] - lo);
+        // The list's indices count from its first vertex; here they count from where the copy landed.
+        uint32_t shift = static_cast<uint32_t>(vbase) - s.first_vertex;
+        size_t ibase = _indices.size();
+        _indices.resize(ibase + s.index_count);
+        uint32_t* iout = &_indices[ibase];
+        const uint32_t* iin = &list.indices[s.first_index];
+        for (uint32_t i = 0; i < s.index_count; ++i) iout[i] = iin[i] + shift;
         _batches.back().index_count += s.index_count;
     }
 }

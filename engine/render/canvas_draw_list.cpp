@@ -89,7 +89,8 @@ void CanvasDrawList::append_triangles(const std::shared_ptr<Texture2D>& texture,
         (surfaces.back().texture ? surfaces.back().texture->get_base() : nullptr) != base ||
         (surfaces.back().texture && texture &&
          surfaces.back().texture->get_filter() != texture->get_filter()))
-        surfaces.push_back(DrawSurface{texture, static_cast<uint32_t>(indices.size()), 0});
+        surfaces.push_back(DrawSurface{texture, static_cast<uint32_t>(indices.size()), 0,
+                                       static_cast<uint32_t>(vertices.size()), 0});
     uint32_t first = static_cast<uint32_t>(vertices.size());
     for (size_t i = 0; i < vert_count; ++i) {
         CanvasVertex v = verts[i];
@@ -104,6 +105,7 @@ void CanvasDrawList::append_triangles(const std::shared_ptr<Texture2D>& texture,
     }
     for (size_t i = 0; i < idx_count; ++i) indices.push_back(first + idx[i]);
     surfaces.back().index_count += static_cast<uint32_t>(idx_count);
+    surfaces.back().vertex_count += static_cast<uint32_t>(vert_count);
 }
 
 void CanvasDrawList::_strip(const std::vector<Vector2>& pts, const std::vector<Color>& colors, float width,
@@ -274,7 +276,7 @@ void CanvasDrawList::add_polygon(const std::vector<Vector2>& points, const std::
     cmd.colors = colors;
     cmd.uvs = uvs;
     cmd.texture = texture;
-    commands.push_back(cmd);
+    commands.push_back(std::move(cmd));
     if (points.size() < 3) return;
     std::vector<uint32_t> idx = triangulate(points);
     std::vector<CanvasVertex> verts(points.size());
@@ -294,7 +296,7 @@ void CanvasDrawList::add_primitive(const std::vector<Vector2>& points, const std
         cmd.type = DrawCommand::PRIMITIVE;
         cmd.points = points;
         cmd.colors = colors;
-        commands.push_back(cmd);
+        commands.push_back(std::move(cmd));
         Color c = color_at(colors, 0);
         Vector2 p = points[0];
         CanvasVertex v[4] = {
@@ -328,7 +330,7 @@ void CanvasDrawList::add_texture_rect_region(std::shared_ptr<Texture2D> texture,
     cmd.rect = rect;
     cmd.src_rect = src_rect;
     cmd.color = modulate;
-    commands.push_back(cmd);
+    commands.push_back(std::move(cmd));
     if (!texture || !texture->get_base()) return;
     bool flip_h = rect.size.x < 0, flip_v = rect.size.y < 0;
     Rect2 dst = rect;

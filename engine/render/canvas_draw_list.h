@@ -71,6 +71,9 @@ struct DrawSurface {
     std::shared_ptr<Texture2D> texture;
     uint32_t first_index = 0;
     uint32_t index_count = 0;
+    // The vertices the surface's indices use.
+    uint32_t first_vertex = 0;
+    uint32_t vertex_count = 0;
 };
 
 // The recorded drawing of one canvas item: the commands as asked, and the triangles they make, which

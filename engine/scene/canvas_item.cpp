@@ -64,7 +64,9 @@ CanvasLayer* CanvasItem::get_canvas_layer_node() const {
     return nullptr;
 }
 
-Viewport* CanvasItem::get_viewport() const { return get_tree() ? get_tree()->get_root_viewport() : nullptr; }
+Viewport* CanvasItem::get_viewport() const {
+    return get_tree() ? get_tree()->get_root_viewport() : nullptr;
+}
 
 Rect2 CanvasItem::get_viewport_rect() const {
     Viewport* vp = get_viewport();
@@ -88,7 +90,8 @@ void CanvasItem::draw_line(Vector2 from, Vector2 to, Color color, float width, b
     _draw_list.add_line(from, to, color, width, antialiased);
 }
 
-void CanvasItem::draw_polyline(const std::vector<Vector2>& points, Color color, float width, bool antialiased) {
+void CanvasItem::draw_polyline(const std::vector<Vector2>& points, Color color, float width,
+                               bool antialiased) {
     _draw_list.add_polyline(points, {color}, width, antialiased);
 }
 
@@ -97,7 +100,8 @@ void CanvasItem::draw_polyline_colors(const std::vector<Vector2>& points, const 
     _draw_list.add_polyline(points, colors, width, antialiased);
 }
 
-void CanvasItem::draw_multiline(const std::vector<Vector2>& points, Color color, float width, bool antialiased) {
+void CanvasItem::draw_multiline(const std::vector<Vector2>& points, Color color, float width,
+                                bool antialiased) {
     _draw_list.add_multiline(points, color, width, antialiased);
 }
 
@@ -134,7 +138,8 @@ void CanvasItem::draw_texture(std::shared_ptr<Texture2D> texture, Vector2 positi
     _draw_list.add_texture(std::move(texture), position, modulate);
 }
 
-void CanvasItem::draw_texture_rect(std::shared_ptr<Texture2D> texture, Rect2 rect, Color modulate, bool transpose) {
+void CanvasItem::draw_texture_rect(std::shared_ptr<Texture2D> texture, Rect2 rect, Color modulate,
+                                   bool transpose) {
     if (!texture) return;
     Rect2 src(Vector2(), texture->get_size());
     _draw_list.add_texture_rect_region(std::move(texture), rect, src, modulate, transpose);
@@ -148,11 +153,14 @@ void CanvasItem::draw_texture_rect_region(std::shared_ptr<Texture2D> texture, Re
 void CanvasItem::draw_string(const std::shared_ptr<Font>& font, Vector2 position, const String& text,
                              HorizontalAlignment alignment, float width, int font_size, Color modulate,
                              int outline_size, Color outline_color) {
-    _draw_list.add_string(font, position, text, alignment, width, font_size, modulate, outline_size, outline_color);
+    _draw_list.add_string(font, position, text, alignment, width, font_size, modulate, outline_size,
+                          outline_color);
 }
 
 void CanvasItem::draw_set_transform(Vector2 position, double rotation, Vector2 scale) {
     _draw_list.set_transform(Transform2D::from_parts(position, rotation, scale));
 }
 
-void CanvasItem::draw_set_transform_matrix(const Transform2D& xform) { _draw_list.set_transform(xform); }
+void CanvasItem::draw_set_transform_matrix(const Transform2D& xform) {
+    _draw_list.set_transform(xform);
+}

@@ -39,6 +39,8 @@ public:
     void set_light_mask(int mask) { _light_mask = mask; }
 
     virtual Transform2D get_transform() const { return Transform2D(); }
+    // The local transform to draw this frame (Node2D blends it between physics ticks).
+    virtual Transform2D get_draw_transform() const { return get_transform(); }
     Transform2D get_global_transform() const;
     // The nearest ancestor that is a canvas item, or nullptr where the chain starts.
     CanvasItem* get_parent_item() const;

@@ -9,15 +9,6 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
 
-namespace {
-
-Transform2D local_transform(const CanvasItem* item) {
-    if (auto* n2d = dynamic_cast<const Node2D*>(item)) return n2d->get_interpolated_transform();
-    return item->get_transform();
-}
-
-}  // namespace
-
 std::vector<CanvasItem*> CanvasRenderer::get_draw_order_items() const {
     std::vector<CanvasItem*> out;
     out.reserve(_order.size());
@@ -28,80 +19,86 @@ std::vector<CanvasItem*> CanvasRenderer::get_draw_order_items() const {
 void CanvasRenderer::collect() {
     _order.clear();
     _sequence = 0;
+    _depth = 0;
     if (!_tree) return;
     Context ctx;
     ctx.base = ctx.parent = _tree->get_root_viewport()->get_canvas_transform();
-    _walk(_tree->get_root(), ctx);
-    std::stable_sort(_order.begin(), _order.end(), [](const DrawnItem& a, const DrawnItem& b) {
+    Node* root = _tree->get_root();
+    CanvasItem* root_item = dynamic_cast<CanvasItem*>(root);
+    _walk(root, root_item, root_item ? root_item->get_draw_transform() : Transform2D(), ctx);
+    std::sort(_order.begin(), _order.end(), [](const DrawnItem& a, const DrawnItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
-        return a.z < b.z;
+        if (a.z != b.z) return a.z < b.z;
+        return a.sequence < b.sequence;
     });
 }
 
-void CanvasRenderer::_walk_children(Node* node, const Context& ctx, bool y_sort, bool behind_pass,
-                                    int behind_filter) {
+void CanvasRenderer::_walk_children(Node* node, const Context& ctx, bool y_sort, bool has_item) {
     const std::vector<Node*>& children = node->get_children();
-    if (!y_sort) {
-        for (Node* c : children) {
-            auto* ci = dynamic_cast<CanvasItem*>(c);
-            bool behind = ci && ci->is_draw_behind_parent_enabled();
-            if (behind_pass && (behind ? 1 : 0) != behind_filter) continue;
-            _walk(c, ctx);
-        }
+    if (children.empty()) {
+        if (has_item) _order.back().sequence = _sequence++;
         return;
+    }
+    if (_scratch.size() <= _depth) _scratch.resize(_depth + 1);
+    std::vector<Child>& list = _scratch[_depth];
+    list.clear();
+    int index = 0;
+    for (Node* c : children) {
+        CanvasItem* ci = dynamic_cast<CanvasItem*>(c);
+        Transform2D local = ci ? ci->get_draw_transform() : Transform2D();
+        float y = ctx.parent.origin.y;
+        if (y_sort && ci) y = ((ci->is_set_as_top_level() ? ctx.base : ctx.parent) * local).origin.y;
+        list.push_back({c, ci, local, y, index++});
     }
     // Feet further down the screen are drawn later, in front; equal feet keep tree order.
-    std::vector<std::pair<float, Node*>> sorted;
-    sorted.reserve(children.size());
-    for (Node* c : children) {
-        auto* ci = dynamic_cast<CanvasItem*>(c);
-        bool behind = ci && ci->is_draw_behind_parent_enabled();
-        if (behind_pass && (behind ? 1 : 0) != behind_filter) continue;
-        float y = ctx.parent.origin.y;
-        if (ci) y = ((ci->is_set_as_top_level() ? ctx.base : ctx.parent) * local_transform(ci)).origin.y;
-        sorted.emplace_back(y, c);
-    }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [y, c] : sorted) _walk(c, ctx);
+    if (y_sort)
+        std::sort(list.begin(), list.end(), [](const Child& a, const Child& b) {
+            return a.y < b.y || (a.y == b.y && a.index < b.index);
+        });
+    ++_depth;
+    // Children drawn behind their parent come first, then the parent (already queued), then the rest.
+    size_t parent_at = _order.size() - 1;
+    for (const Child& c : list)
+        if (c.item && c.item->is_draw_behind_parent_enabled()) _walk(c.node, c.item, c.local, ctx);
+    if (has_item) _order[parent_at].sequence = _sequence++;
+    for (const Child& c : list)
+        if (!c.item || !c.item->is_draw_behind_parent_enabled()) _walk(c.node, c.item, c.local, ctx);
+    --_depth;
 }
 
-void CanvasRenderer::_walk(Node* node, const Context& ctx) {
-    if (auto* layer = dynamic_cast<CanvasLayer*>(node)) {
-        if (!layer->is_visible()) return;
-        Context inner;
-        inner.layer = layer->get_layer();
-        inner.base = inner.parent = layer->get_final_transform();
-        _walk_children(node, inner, false, false, 0);
-        return;
-    }
-    auto* item = dynamic_cast<CanvasItem*>(node);
+void CanvasRenderer::_walk(Node* node, CanvasItem* item, const Transform2D& local, const Context& ctx) {
     if (!item) {
-        // A plain node starts a fresh chain: its canvas-item children stand on the canvas itself.
         Context fresh;
-        fresh.layer = ctx.layer;
-        fresh.base = fresh.parent = ctx.base;
-        _walk_children(node, fresh, false, false, 0);
+        if (auto* layer = dynamic_cast<CanvasLayer*>(node)) {
+            if (!layer->is_visible()) return;
+            fresh.layer = layer->get_layer();
+            fresh.base = fresh.parent = layer->get_final_transform();
+        } else {
+            // A plain node starts a fresh chain: its canvas-item children stand on the canvas itself.
+            fresh.layer = ctx.layer;
+            fresh.base = fresh.parent = ctx.base;
+        }
+        _walk_children(node, fresh, false, false);
         return;
     }
     if (!item->is_visible()) return;
     Context inner = ctx;
-    inner.parent = (item->is_set_as_top_level() ? ctx.base : ctx.parent) * local_transform(item);
+    inner.parent = (item->is_set_as_top_level() ? ctx.base : ctx.parent) * local;
     inner.modulate = ctx.modulate * item->get_modulate();
     int z = item->is_z_relative() ? ctx.z + item->get_z_index() : item->get_z_index();
     inner.z = std::clamp(z, Z_MIN, Z_MAX);
+    if (item->get_texture_filter() != Texture2D::FILTER_DEFAULT) inner.filter = item->get_texture_filter();
     item->update_draw();
-    bool y_sort = item->is_y_sort_enabled();
-    _walk_children(node, inner, y_sort, true, 1);
     DrawnItem d;
     d.item = item;
     d.layer = ctx.layer;
     d.z = inner.z;
     d.transform = inner.parent;
     d.modulate = inner.modulate * item->get_self_modulate();
-    d.sequence = _sequence++;
+    d.filter = inner.filter;
     _order.push_back(d);
-    _walk_children(node, inner, y_sort, true, 0);
+    // The item's place in the order is settled once the children behind it have been walked.
+    _walk_children(node, inner, item->is_y_sort_enabled(), true);
 }
 
 void CanvasRenderer::build_batches() {
@@ -111,7 +108,7 @@ void CanvasRenderer::build_batches() {
     for (const DrawnItem& d : _order) {
         const CanvasItem* item = d.item;
         _batcher.add(item->get_draw_list(), d.transform, d.modulate, item->get_material().get(),
-                     item->get_light_mask(), item->get_texture_filter_in_tree());
+                     item->get_light_mask(), d.filter);
     }
 }
 

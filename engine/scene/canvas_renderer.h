@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -22,6 +23,7 @@ public:
         int z = 0;
         Transform2D transform;  // the item's coordinates to screen pixels
         Color modulate{1, 1, 1, 1};
+        Texture2D::Filter filter = Texture2D::FILTER_DEFAULT;
         int sequence = 0;  // tree order after y-sorting
     };
     static constexpr int Z_MIN = -4096;
@@ -49,12 +51,23 @@ private:
         Transform2D parent;
         Color modulate{1, 1, 1, 1};
         int z = 0;
+        Texture2D::Filter filter = Texture2D::FILTER_DEFAULT;
     };
-    void _walk(Node* node, const Context& ctx);
-    void _walk_children(Node* node, const Context& ctx, bool y_sort, bool behind_pass, int behind_filter);
+    struct Child {
+        Node* node;
+        CanvasItem* item;   // nullptr for nodes that are not drawn themselves
+        Transform2D local;  // the item's draw transform, worked out once
+        float y;
+        int index;
+    };
+    void _walk(Node* node, CanvasItem* item, const Transform2D& local, const Context& ctx);
+    void _walk_children(Node* node, const Context& ctx, bool y_sort, bool has_item);
 
     SceneTree* _tree;
     std::vector<DrawnItem> _order;
     CanvasBatcher _batcher;
     int _sequence = 0;
+    // Scratch lists of children, one per depth, kept between frames so walking allocates nothing.
+    std::deque<std::vector<Child>> _scratch;  // a deque: growing it keeps outer lists in place
+    size_t _depth = 0;
 };

@@ -57,6 +57,7 @@ public:
     // ticks, else the current one.
     Transform2D get_interpolated_transform() const;
     Transform2D get_interpolated_global_transform() const;
+    Transform2D get_draw_transform() const override { return get_interpolated_transform(); }
 
     static void _bind(ClassInfo& info);
 

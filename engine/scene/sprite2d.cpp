@@ -78,7 +78,7 @@ Rect2 Sprite2D::get_rect() const {
     Vector2 size = _region_enabled ? _region_rect.size : _texture->get_size();
     size = Vector2(size.x / _hframes, size.y / _vframes);
     Vector2 ofs = _offset;
-    if (_centered) ofs -= (size * 0.5f).floor();
+    if (_centered) ofs -= size * 0.5f;
     return Rect2(ofs, size);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/font.h"
 #include "engine/render/image.h"
 #include "engine/render/texture2d.h"
+#include "tests/support/warning_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -82,28 +83,32 @@ TEST_F(ResourceLoaderTest, LoadsOnceAndShares) {
 }
 
 TEST_F(ResourceLoaderTest, MissingResourceWarnsOnceAndGivesVisiblePlaceholder) {
-    testing::internal::CaptureStderr();
+    WarningCapture capture;
     auto a = ResourceLoader::load<Texture2D>("assets/nowhere");
     auto b = ResourceLoader::load<Texture2D>("assets/nowhere");
-    std::string log = testing::internal::GetCapturedStderr();
+    ResourceLoader::clear_cache();  // even loaded afresh, the same loss is reported once
+    auto c = ResourceLoader::load<Texture2D>("assets/nowhere");
     ASSERT_TRUE(a);
     EXPECT_EQ(a, b);
     EXPECT_TRUE(a->is_placeholder());
+    EXPECT_TRUE(c->is_placeholder());
     EXPECT_GT(a->get_width(), 0);
-    EXPECT_NE(log.find("assets/nowhere"), std::string::npos) << log;
-    EXPECT_EQ(log.find("assets/nowhere"), log.rfind("assets/nowhere")) << "warned more than once: " << log;
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find("\"assets/nowhere\""), std::string::npos) << capture.lines()[0];
+    EXPECT_NE(capture.lines()[0].find("ERR_FILE_NOT_FOUND"), std::string::npos) << capture.lines()[0];
 }
 
 TEST_F(ResourceLoaderTest, CorruptFileIsReportedAndReplaced) {
     std::ofstream(root / "assets" / "broken.png") << "not a picture";
     std::ofstream(root / "assets" / "broken_font.ttf") << "not a font";
-    testing::internal::CaptureStderr();
+    WarningCapture capture;
     auto tex = ResourceLoader::load<Texture2D>("assets/broken.png");
     auto font = ResourceLoader::load<Font>("assets/broken_font");
-    std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(tex->is_placeholder());
     EXPECT_TRUE(font->is_placeholder());
-    EXPECT_NE(log.find("ERR_FILE_CORRUPT"), std::string::npos) << log;
+    ASSERT_EQ(capture.lines().size(), 2u);
+    for (const std::string& line : capture.lines())
+        EXPECT_NE(line.find("ERR_FILE_CORRUPT"), std::string::npos) << line;
 }
 
 TEST_F(ResourceLoaderTest, RootIsFoundBesideOrAboveTheExecutable) {
