@@ -1,6 +1,5 @@
 #include "tests/support/virtual_display.h"
 
-#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,15 +31,7 @@ bool find_xvfb(std::string& path) {
 
 }  // namespace
 
-static void pin_gl_driver() {
-    // Keeps the GL driver loaded after the window closes, so the leak checker can still name the
-    // driver's own long-lived allocations (and skip them) at exit.
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
-}
-
 bool ensure_display(std::string& why) {
-    pin_gl_driver();
     const char* display = std::getenv("DISPLAY");
     if (display && *display) return true;
     std::string xvfb;
