@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/render/display_server.h"
@@ -51,8 +52,14 @@ public:
 };
 
 constexpr int NO_WINDOW = 77;
-const char* SHOT = "window_scene.png";
-const char* CALLS = "window_scene.calls";
+// The picture is kept as the test's artifact beside the test program, in the build tree.
+std::string artifact(const char* name) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(name) : (exe.parent_path() / name).string();
+}
+const std::string SHOT = artifact("window_scene.png");
+const std::string CALLS = artifact("window_scene.calls");
 
 // Runs in a child process: opens the window, draws the scene, saves the picture and the draw calls.
 // The GL driver and its threads then never live in the test process itself.
@@ -127,7 +134,7 @@ bool near(Color a, Color b, float tol = 0.08f) {
 TEST(GLCanvasBackend, DrawsSceneIntoWindowAndReadsItBack) {
     std::string why;
     if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
-    std::remove(SHOT);
+    std::remove(SHOT.c_str());
     int code = run_child();
     if (code == NO_WINDOW) {
         // The display named in DISPLAY may be gone; a private one is the second chance.
