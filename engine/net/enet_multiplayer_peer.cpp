@@ -1,11 +1,10 @@
 #include "engine/net/enet_multiplayer_peer.h"
 
 #include <enet/enet.h>
-#include <fmt/core.h>
 
-#include <cstdio>
-#include <cstring>
-#include <mutex>
+#include <cstdlib>
+
+#include "engine/core/log.h"
 
 namespace {
 
@@ -23,8 +22,9 @@ constexpr size_t EARLY_LIMIT = 256;
 // Events taken from ENet in one poll, so that a flood cannot hold the frame.
 constexpr int EVENTS_PER_POLL = 4096;
 
-void warn(const std::string& text) {
-    fmt::print(stderr, "WARNING: {}\n", text);
+// Told once each: a peer that keeps sending them would otherwise fill the log.
+void warn(const char* text) {
+    Log::warning_once(text, text);
 }
 
 bool enet_ready() {

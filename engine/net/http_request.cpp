@@ -3,16 +3,13 @@
 #include <curl/curl.h>
 #include <fmt/core.h>
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "engine/core/log.h"
 
 QCLASS_IMPL(HTTPRequest)
 
 namespace {
-
-void warn(const std::string& text) {
-    fmt::print(stderr, "WARNING: {}\n", text);
-}
 
 bool curl_ready() {
     static bool ok = [] {
@@ -229,8 +226,8 @@ void HTTPRequest::poll() {
                 break;
         }
         if (r != RESULT_SUCCESS)
-            warn(fmt::format("HTTP request to {} failed: {} (status {}).", describe_url(_t->url),
-                             curl_easy_strerror(msg->data.result), status));
+            Log::warning(fmt::format("HTTP request to {} failed: {} (status {}).", describe_url(_t->url),
+                                     curl_easy_strerror(msg->data.result), status));
         _finish(r, status);
         return;
     }

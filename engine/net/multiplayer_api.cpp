@@ -3,15 +3,16 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/net/offline_multiplayer_peer.h"
 #include "engine/net/remote_call_packet.h"
 
 namespace {
 
-void warn(const std::string& text) {
-    fmt::print(stderr, "WARNING: {}\n", text);
+// A hostile peer could send a fault every frame: each kind of fault is told once per peer.
+void warn(const char* kind, int64_t peer, const std::string& text) {
+    Log::warning_once(fmt::format("remote_call.{}.{}", kind, peer), text);
 }
 
 // A name from a peer is shown only when it is a plain call name, so that a log line cannot be forged.
@@ -139,21 +140,24 @@ void MultiplayerAPI::_receive(int64_t sender, const PackedByteArray& data) {
     String name;
     Array args;
     if (RemoteCallPacket::decode(data.data(), data.size(), name, args) != OK) {
-        warn(fmt::format("Dropped a malformed remote call of {} bytes from peer {}.", data.size(), sender));
+        warn("malformed", sender,
+             fmt::format("Dropped a malformed remote call of {} bytes from peer {}.", data.size(), sender));
         return;
     }
     const Entry* entry = _live(name);
     if (!entry) {
-        warn(fmt::format("Dropped an unknown remote call \"{}\" from peer {}.", shown(name), sender));
+        warn("unknown", sender,
+             fmt::format("Dropped an unknown remote call \"{}\" from peer {}.", shown(name), sender));
         return;
     }
     const RemoteCall& c = entry->config;
     if (c.sender == SENDER_HOST_ONLY && sender != MultiplayerPeer::TARGET_PEER_SERVER) {
-        warn(fmt::format("Refused the host's call \"{}\" from peer {}.", name, sender));
+        warn("refused", sender, fmt::format("Refused the host's call \"{}\" from peer {}.", name, sender));
         return;
     }
     if (args.size() < c.min_args || args.size() > c.max_args) {
-        warn(fmt::format("Dropped the remote call \"{}\" from peer {}: {} arguments.", name, sender,
+        warn("arguments", sender,
+             fmt::format("Dropped the remote call \"{}\" from peer {}: {} arguments.", name, sender,
                          args.size()));
         return;
     }

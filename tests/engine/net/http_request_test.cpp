@@ -1,5 +1,7 @@
 #include "engine/net/http_request.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include "engine/scene/scene_tree.h"
+#include "tests/support/warning_capture.h"
 
 namespace {
 
@@ -135,7 +138,7 @@ TEST(HTTPRequest, EndsTransfersThatRunTooLongOrTooBigAndRefusesRedirects) {
     LoopbackService service;
     HTTPRequest http;
     http.timeout_ms = 200;
-    testing::internal::CaptureStderr();  // each of these failures is logged
+    WarningCapture warnings;  // each of these failures is logged
     auto start = std::chrono::steady_clock::now();
     Answer slow = fetch(http, service.url("/slow"));
     EXPECT_EQ(slow.result, HTTPRequest::RESULT_TIMEOUT);
@@ -154,7 +157,7 @@ TEST(HTTPRequest, EndsTransfersThatRunTooLongOrTooBigAndRefusesRedirects) {
     EXPECT_EQ(moved.result, HTTPRequest::RESULT_REDIRECT_REFUSED);
     EXPECT_EQ(moved.status, 302);
     EXPECT_EQ(service.target_hits.load(), 0);
-    String log = testing::internal::GetCapturedStderr();
+    String log = fmt::format("{}", fmt::join(warnings.lines(), "\n"));
     EXPECT_NE(log.find("/slow failed"), String::npos) << log;
     EXPECT_NE(log.find("/chunked failed"), String::npos) << log;
 }
@@ -162,13 +165,13 @@ TEST(HTTPRequest, EndsTransfersThatRunTooLongOrTooBigAndRefusesRedirects) {
 TEST(HTTPRequest, FailuresAreLoggedWithoutCredentials) {
     HTTPRequest http;
     http.timeout_ms = 1000;
-    testing::internal::CaptureStderr();
+    WarningCapture warnings;
     // Port 9 on loopback has nobody listening.
     Answer refused = fetch(http, "http://127.0.0.1:9/v1/rooms?token=query-secret",
                            {"Authorization: Bearer header-secret"}, HTTPRequest::METHOD_POST, "{}");
     Answer bad = fetch(http, "ftp://127.0.0.1/file", {"Authorization: Bearer header-secret"});
     Answer injected = fetch(http, "http://127.0.0.1:9/", {"X-A: b\r\nX-Evil: c"});
-    String log = testing::internal::GetCapturedStderr();
+    String log = fmt::format("{}", fmt::join(warnings.lines(), "\n"));
     EXPECT_EQ(refused.result, HTTPRequest::RESULT_CANT_CONNECT);
     EXPECT_EQ(bad.result, HTTPRequest::RESULT_REQUEST_FAILED);
     EXPECT_EQ(injected.result, HTTPRequest::RESULT_REQUEST_FAILED);

@@ -1,5 +1,6 @@
 #include "engine/net/multiplayer_api.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "engine/net/enet_multiplayer_peer.h"
 #include "engine/net/in_process_multiplayer_peer.h"
 #include "engine/net/remote_call_packet.h"
+#include "tests/support/warning_capture.h"
 
 namespace {
 
@@ -67,11 +69,11 @@ TEST(MultiplayerAPI, RunsCallsWithTheSenderAndRefusesHostCallsFromClients) {
     ASSERT_EQ(s.client.rpc_id(1, "_ready_request"), OK);
     ASSERT_EQ(s.host.rpc_id(client_id, "_roster"), OK);
     s.run(20);
-    testing::internal::CaptureStderr();
+    WarningCapture warnings;
     ASSERT_EQ(s.client.rpc_id(1, "_roster"), OK);  // sending is allowed; the host refuses it
     s.run(20);
-    std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Refused the host's call \"_roster\" from peer"), std::string::npos) << log;
+    EXPECT_EQ(warnings.lines(), std::vector<std::string>{fmt::format(
+                                    "Refused the host's call \"_roster\" from peer {}.", client_id)});
     std::vector<std::pair<std::string, int64_t>> want{{"host:_ready_request", client_id},
                                                       {"client:_roster", 1}};
     EXPECT_EQ(s.heard, want);
@@ -108,20 +110,27 @@ TEST(MultiplayerAPI, HostilePacketsAreDroppedWithAWarning) {
     trailing.push_back(0);
     hostile.push_back(trailing);
 
-    testing::internal::CaptureStderr();
+    WarningCapture warnings;
     for (const PackedByteArray& bytes : hostile)
         ASSERT_EQ(s.client_peer->put_packet(1, bytes.data(), bytes.size(), 0,
                                             MultiplayerPeer::TRANSFER_MODE_RELIABLE),
                   OK);
     s.run(30);
-    std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(s.heard.empty());
-    size_t warnings = 0;
-    for (size_t at = log.find("WARNING"); at != std::string::npos; at = log.find("WARNING", at + 1))
-        ++warnings;
-    EXPECT_EQ(warnings, hostile.size()) << log;
-    EXPECT_NE(log.find("unknown remote call \"_nobody_listens\""), std::string::npos);
-    EXPECT_EQ(log.find('\n' + std::string("ready")), std::string::npos);
+    // Each kind of fault is told once per peer, however often the peer repeats it.
+    const int64_t id = s.client.get_unique_id();
+    EXPECT_EQ(warnings.lines(),
+              (std::vector<std::string>{
+                  fmt::format("Dropped a malformed remote call of 0 bytes from peer {}.", id),
+                  fmt::format("Dropped an unknown remote call \"_nobody_listens\" from peer {}.", id)}));
+    for (size_t i = 0; i + 1 < hostile.size(); ++i) {
+        if (hostile[i] == unknown) continue;
+        SCOPED_TRACE(i);
+        String name;
+        Array args;
+        EXPECT_EQ(RemoteCallPacket::decode(hostile[i].data(), hostile[i].size(), name, args),
+                  ERR_INVALID_DATA);
+    }
 }
 
 TEST(MultiplayerAPI, AHandlerGoesWithItsOwner) {
