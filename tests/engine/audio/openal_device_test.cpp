@@ -9,9 +9,9 @@
 #include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/audio/audio_stream_player_2d.h"
-#include "engine/core/log.h"
 #include "engine/scene/camera2d.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/warning_capture.h"
 
 namespace {
 
@@ -141,20 +141,18 @@ TEST_F(OpenALDeviceTest, LongMusicStreamsThroughItsQueueAndLoops) {
 TEST(OpenALDevice, AMachineWithoutSoundFallsBackQuietlyToNoOutput) {
     AudioServer& server = *AudioServer::get_singleton();
     server.reset();
-    std::vector<std::string> warnings;
-    Log::set_sink([&](const std::string& line) { warnings.push_back(line); });
+    WarningCapture warnings;
     testing::internal::CaptureStderr();
     Error err = server.open_device(OpenALDevice::OUTPUT_DEFAULT);
     std::string printed = testing::internal::GetCapturedStderr();
-    Log::set_sink(nullptr);
     ASSERT_EQ(err, OK);
     // Nothing from the sound libraries, and one warning when it fell back.
     EXPECT_EQ(printed, "");
     if (server.get_device()->is_no_output()) {
-        EXPECT_EQ(warnings,
+        EXPECT_EQ(warnings.lines(),
                   std::vector<std::string>{"Sound: no output device could be opened; playing to no output"});
     } else {
-        EXPECT_TRUE(warnings.empty());
+        EXPECT_TRUE(warnings.lines().empty());
     }
     server.reset();
 }

@@ -6,15 +6,17 @@
 
 #include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream_player_2d.h"
-#include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event_key.h"
 #include "engine/input/input_event_mouse_button.h"
 #include "engine/input/input_map.h"
 #include "engine/input/sdl_input.h"
+#include "engine/render/display_server.h"
 #include "engine/scene/camera2d.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/virtual_display.h"
+#include "tests/support/warning_capture.h"
 
 namespace {
 
@@ -37,31 +39,35 @@ public:
 };
 QCLASS_IMPL(ActionLog)
 
-// Opens a real SDL window (under Xvfb in CI); skipped, saying why, only when no display exists.
+// Opens a real window (on a private Xvfb when no display is set) and reads its events through the
+// window's own loop, as the game does; skipped, saying why, only when no display can be made at all.
 class SdlWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            GTEST_SKIP() << "No display for a window (" << SDL_GetError() << "); run under Xvfb";
+        std::string why;
+        if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
+        Error opened =
+            display.open("Quorvel input test", 320, 200, DisplayServer::WINDOW_MODE_WINDOWED, false);
+        if (opened != OK) {
+            // The display named in DISPLAY may be gone; a private one is the second chance.
+            unsetenv("DISPLAY");
+            if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
+            opened = display.open("Quorvel input test", 320, 200, DisplayServer::WINDOW_MODE_WINDOWED, false);
         }
-        // Without a display SDL falls back to its off-screen driver; the events take the same road.
+        if (opened != OK) GTEST_SKIP() << "no window can be opened: " << DisplayServer::last_error;
         RecordProperty("video_driver", SDL_GetCurrentVideoDriver());
-        window = SDL_CreateWindow("Quorvel input test", 0, 0, 320, 200, SDL_WINDOW_SHOWN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
+        display.event_hook = [this](const SDL_Event& e) { sdl.handle(e); };
+        window = SDL_GL_GetCurrentWindow();
+        ASSERT_NE(window, nullptr);
         pump();
         AudioServer::get_singleton()->reset();
     }
     void TearDown() override {
         AudioServer::get_singleton()->reset();
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
+        display.close();
     }
 
-    // Hands every queued SDL event to the translator, as the window loop does.
-    void pump() {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) sdl.handle(e);
-    }
+    void pump() { display.poll_events(); }
     void push_key(SDL_Scancode sc, SDL_Keycode sym, bool down) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -83,6 +89,7 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 
+    DisplayServer display;
     SDL_Window* window = nullptr;
     SdlInput sdl;
 };
@@ -127,12 +134,10 @@ TEST_F(SdlWindowTest, KeysAndClicksSentThroughSdlReachActionHandlersInOrder) {
 
 TEST_F(SdlWindowTest, APositionalSoundPlaysOnTheFallbackOutputAtTheCurvesGain) {
     AudioServer& server = *AudioServer::get_singleton();
-    std::vector<std::string> warnings;
-    Log::set_sink([&](const std::string& line) { warnings.push_back(line); });
+    WarningCapture warnings;
     ASSERT_EQ(server.open_device(), OK);
-    Log::set_sink(nullptr);
     // This machine may have a sound card; without one the game plays to no output, saying so once.
-    EXPECT_EQ(warnings.size(), server.get_device()->is_no_output() ? 1u : 0u);
+    EXPECT_EQ(warnings.lines().size(), server.get_device()->is_no_output() ? 1u : 0u);
     SceneTree tree;
     std::vector<int16_t> samples(44100);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(5000 * std::sin(0.06 * i));
