@@ -38,9 +38,8 @@ void AudioStreamPlayback::start(double from) {
 void AudioStreamPlayback::stop() {
     _playing = false;
     _position = 0.0;
-    if (_voice && _voice_generation == AudioServer::get_singleton()->get_device_generation())
-        if (OpenALDevice* d = AudioServer::get_singleton()->get_device()) d->voice_stop(_voice);
-    _voice_started = false;
+    // A stopped player gives its source back: players kept around silent must not use up the device's.
+    _drop_voice();
 }
 
 void AudioStreamPlayback::seek(double to) {

@@ -222,14 +222,6 @@ void OpenALDevice::voice_start(uint64_t voice, double from_seconds) {
     v.running = false;
 }
 
-void OpenALDevice::voice_stop(uint64_t voice) {
-    auto it = _voices.find(voice);
-    if (it == _voices.end()) return;
-    alSourceStop(it->second->source);
-    it->second->started = false;
-    it->second->running = false;
-}
-
 void OpenALDevice::voice_set(uint64_t voice, bool running, float gain, float pitch, float pan,
                              bool positional) {
     auto it = _voices.find(voice);

@@ -34,7 +34,6 @@ public:
     void free_voice(uint64_t voice);
     // Starts the voice from `from_seconds` (paused until voice_set says running).
     void voice_start(uint64_t voice, double from_seconds);
-    void voice_stop(uint64_t voice);
     // `pan` -1 (left) to 1 (right) places a positional voice; non-positional voices play centred.
     void voice_set(uint64_t voice, bool running, float gain, float pitch, float pan, bool positional);
     // The source's own state, for tests: its gain and whether it is playing now.
