@@ -14,6 +14,7 @@
 #include "engine/render/display_server.h"
 #include "engine/render/font.h"
 #include "engine/render/image_texture.h"
+#include "engine/render/material.h"
 #include "engine/scene/canvas_renderer.h"
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
@@ -100,6 +101,29 @@ int draw_scene_in_window() {
     if (!shapes->font->is_loaded()) return 4;
     tree.get_root()->add_child(shapes);
 
+    // A 2 x 2 checker blown up 20 times: nearest filtering keeps its cells crisp to the edge.
+    auto checker = std::make_shared<Image>(2, 2);
+    checker->set_pixel(0, 0, Color(1, 1, 1));
+    checker->set_pixel(1, 1, Color(1, 1, 1));
+    checker->set_pixel(1, 0, Color(0, 0, 0));
+    checker->set_pixel(0, 1, Color(0, 0, 0));
+    auto* crisp = new Sprite2D();
+    crisp->set_texture(ImageTexture::create_from_image(checker));
+    crisp->set_texture_filter(Texture2D::FILTER_NEAREST);
+    crisp->set_centered(false);
+    crisp->set_position(Vector2(400, 280));
+    crisp->set_scale(Vector2(20, 20));
+    tree.get_root()->add_child(crisp);
+
+    // Green added onto the red square makes yellow; the other blend needs a call of its own.
+    auto add = std::make_shared<Material>();
+    add->set_blend_mode(Material::BLEND_ADD);
+    auto* glow = new Sprite2D();
+    glow->set_texture(solid(10, 10, Color(0, 1, 0)));
+    glow->set_material(add);
+    glow->set_position(Vector2(60, 60));
+    tree.get_root()->add_child(glow);
+
     CanvasRenderer renderer(&tree);
     tree.advance(SceneTree::PHYSICS_STEP);
     renderer.render(backend);
@@ -149,12 +173,17 @@ TEST(GLCanvasBackend, DrawsSceneIntoWindowAndReadsItBack) {
     const Image* shot = &loaded;
     int scene_calls = 0, gl_calls = 0;
     std::ifstream(CALLS) >> scene_calls >> gl_calls;
-    // Four textures (sprite, sheet, glyph page, plain colour) share one call.
-    EXPECT_EQ(scene_calls, 1);
-    EXPECT_EQ(gl_calls, 1);
+    // Five textures (sprite, sheet, glyph page, checker, plain colour) share one call; the added glow
+    // takes a second.
+    EXPECT_EQ(scene_calls, 2);
+    EXPECT_EQ(gl_calls, 2);
 
     Color bg(0.1f, 0.1f, 0.2f);
-    EXPECT_TRUE(near(shot->get_pixel(60, 60), Color(1, 0, 0)));
+    EXPECT_TRUE(near(shot->get_pixel(60, 60), Color(1, 1, 0)));
+    EXPECT_TRUE(near(shot->get_pixel(47, 47), Color(1, 0, 0)));
+    EXPECT_EQ(shot->get_pixel(401, 281), Color(1, 1, 1));
+    EXPECT_EQ(shot->get_pixel(418, 298), Color(1, 1, 1));  // the cell's last pixel row and column
+    EXPECT_EQ(shot->get_pixel(421, 298), Color(0, 0, 0));
     EXPECT_TRUE(near(shot->get_pixel(30, 30), bg));
     // The cyan region turned by 45 degrees: its centre is cyan, the corner of the unturned square is not.
     EXPECT_TRUE(near(shot->get_pixel(180, 70), Color(0, 1, 1)));

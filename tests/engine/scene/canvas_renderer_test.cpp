@@ -144,3 +144,22 @@ TEST(CanvasRenderer, HeadlessDrawIsRecordedAndRedrawnOnlyWhenAsked) {
     r.collect();
     EXPECT_EQ(d->get_draw_commands().size(), 1u);  // recorded anew, not appended
 }
+
+TEST(CanvasRenderer, EveryVertexCarriesItsItemsLightMaskAndTint) {
+    SceneTree tree;
+    add_dot(tree.get_root(), "lit");
+    Dot* fx = add_dot(tree.get_root(), "fx");
+    fx->set_light_mask(0b101);
+    fx->set_self_modulate(Color(1, 0.5f, 0.25f, 1));
+    CanvasRenderer r(&tree);
+    r.build_batches();
+    const auto& v = r.get_batcher().get_vertices();
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_EQ(v[0].light_mask, 1.0f);  // the default mask: the first light layer
+    EXPECT_EQ(v[4].light_mask, 5.0f);
+    EXPECT_EQ(v[4].g, 0.5f);
+    EXPECT_EQ(v[4].b, 0.25f);
+    // Screen position: the dot's square starts at its position (10, 10), with no camera.
+    EXPECT_EQ(v[0].x, 10.0f);
+    EXPECT_EQ(v[2].y, 14.0f);
+}
