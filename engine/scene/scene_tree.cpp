@@ -231,6 +231,7 @@ void SceneTree::_process_step(double real_delta) {
     MessageQueue::flush();
     _flush_delete_queue();
     if (_scene_change_pending) _apply_scene_change();
+    frame_ended.emit();
 }
 
 void SceneTree::_process_timers(double scaled, double unscaled, bool physics) {

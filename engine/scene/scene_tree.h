@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -106,6 +107,13 @@ public:
     Signal<> process_frame;
     Signal<> physics_frame;
     Signal<> tree_changed;
+    // After the frame's processing, deferred calls, frees and scene change: the interface lays itself out
+    // here, so what is drawn and hit-tested next matches this frame's state.
+    Signal<> frame_ended;
+
+    // Per-tree state of the layers above the scene (the interface's focus and hover), made on first use
+    // by the layer that keys it and freed with the tree.
+    std::shared_ptr<void>& extension(const char* key) { return _extensions[key]; }
 
     // Memory of nodes freed while the tree walks its lists is released after the walk.
     static bool dispatch_locked();
@@ -136,6 +144,7 @@ private:
 
     Node* _root = nullptr;
     std::unique_ptr<Viewport> _viewport;
+    std::map<std::string, std::shared_ptr<void>> _extensions;
     Node* _current_scene = nullptr;
     std::unordered_map<StringName, Group> _groups;
     std::vector<Node*> _process_list;

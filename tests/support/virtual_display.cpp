@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,4 +76,34 @@ bool ensure_display(std::string& why) {
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
     return true;
+}
+
+namespace {
+
+int run_child(const std::function<int()>& draw) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int code = draw();
+        std::fflush(nullptr);
+        _exit(code);  // no leak check in the child: the GL driver's threads upset it
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+}  // namespace
+
+int run_windowed_child(const std::function<int()>& draw, std::string& why) {
+    if (!ensure_display(why)) return WINDOW_UNAVAILABLE;
+    int code = run_child(draw);
+    if (code == WINDOW_UNAVAILABLE) {
+        // The display named in DISPLAY may be gone; a private one is the second chance.
+        unsetenv("DISPLAY");
+        if (!ensure_display(why)) return WINDOW_UNAVAILABLE;
+        code = run_child(draw);
+        if (code == WINDOW_UNAVAILABLE) why = "no window can be opened on any display";
+    }
+    return code;
 }

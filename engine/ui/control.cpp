@@ -1,0 +1,391 @@
+#include "engine/ui/control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/viewport.h"
+#include "engine/ui/gui.h"
+
+QCLASS_IMPL(Control)
+
+void Control::_bind(ClassInfo& info) {
+    info.property("position", &Control::get_position, &Control::set_position);
+    info.property("size", &Control::get_size, &Control::set_size);
+    info.property("scale", &Control::get_scale, &Control::set_scale);
+    info.property("rotation", &Control::get_rotation, &Control::set_rotation);
+    info.property("custom_minimum_size", &Control::get_custom_minimum_size,
+                  &Control::set_custom_minimum_size);
+}
+
+namespace {
+
+struct PresetAnchors {
+    float l, t, r, b;
+};
+
+const PresetAnchors PRESETS[] = {
+    {0, 0, 0, 0},       {1, 0, 1, 0},       {0, 1, 0, 1},
+    {1, 1, 1, 1},       {0, 0.5f, 0, 0.5f}, {0.5f, 0, 0.5f, 0},
+    {1, 0.5f, 1, 0.5f}, {0.5f, 1, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 0.5f},
+    {0, 0, 0, 1},       {0, 0, 1, 0},       {1, 0, 1, 1},
+    {0, 1, 1, 1},       {0, 0.5f, 1, 0.5f}, {0.5f, 0, 0.5f, 1},
+    {0, 0, 1, 1},
+};
+
+// The offsets of one axis for a pair of anchors, the control keeping `size` and `margin` from the edges.
+void preset_offsets(float a_begin, float a_end, float size, float margin, float& begin, float& end) {
+    if (a_begin == a_end) {
+        if (a_begin == 0.0f) {
+            begin = margin;
+            end = margin + size;
+        } else if (a_begin == 1.0f) {
+            begin = -margin - size;
+            end = -margin;
+        } else {
+            begin = -size / 2;
+            end = size / 2;
+        }
+    } else {
+        begin = margin;
+        end = -margin;
+    }
+}
+
+}  // namespace
+
+Control::Control() {
+    // Connected here rather than in _enter_tree, so a subclass that overrides the hook cannot cut the
+    // control off from the interface's focus and hover.
+    tree_entered.connect([this] { Gui::of(get_tree()); }, this);
+    tree_exiting.connect(
+        [this] {
+            if (Gui* gui = Gui::find(get_tree())) gui->_control_leaving(this);
+        },
+        this);
+}
+
+Control::~Control() = default;
+
+void Control::_enter_tree() {}
+void Control::_exit_tree() {}
+
+Vector2 Control::get_parent_area_size() const {
+    if (auto* parent = dynamic_cast<Control*>(get_parent())) return parent->get_size();
+    if (Viewport* vp = get_viewport()) return vp->get_size();
+    return Vector2(Viewport::DEFAULT_WIDTH, Viewport::DEFAULT_HEIGHT);
+}
+
+void Control::set_anchor(Side side, float anchor, bool keep_offset) {
+    Vector2 parent = get_parent_area_size();
+    float extent = (side == SIDE_LEFT || side == SIDE_RIGHT) ? parent.x : parent.y;
+    if (!keep_offset) _offset[side] -= (anchor - _anchor[side]) * extent;
+    _anchor[side] = anchor;
+    _compute_rect(parent);
+}
+
+void Control::set_offset(Side side, float offset) {
+    _offset[side] = offset;
+    _compute_rect(get_parent_area_size());
+}
+
+void Control::set_anchors_preset(LayoutPreset preset, bool keep_offsets) {
+    const PresetAnchors& p = PRESETS[preset];
+    set_anchor(SIDE_LEFT, p.l, keep_offsets);
+    set_anchor(SIDE_TOP, p.t, keep_offsets);
+    set_anchor(SIDE_RIGHT, p.r, keep_offsets);
+    set_anchor(SIDE_BOTTOM, p.b, keep_offsets);
+}
+
+void Control::set_offsets_preset(LayoutPreset preset, int margin) {
+    const PresetAnchors& p = PRESETS[preset];
+    Vector2 size = get_combined_minimum_size();
+    float m = static_cast<float>(margin);
+    preset_offsets(p.l, p.r, size.x, m, _offset[SIDE_LEFT], _offset[SIDE_RIGHT]);
+    preset_offsets(p.t, p.b, size.y, m, _offset[SIDE_TOP], _offset[SIDE_BOTTOM]);
+    _compute_rect(get_parent_area_size());
+}
+
+void Control::set_anchors_and_offsets_preset(LayoutPreset preset, int margin) {
+    const PresetAnchors& p = PRESETS[preset];
+    _anchor = {p.l, p.t, p.r, p.b};
+    set_offsets_preset(preset, margin);
+}
+
+void Control::set_position(Vector2 position) {
+    Vector2 parent = get_parent_area_size();
+    Vector2 size = _size;
+    _offset[SIDE_LEFT] = position.x - _anchor[SIDE_LEFT] * parent.x;
+    _offset[SIDE_TOP] = position.y - _anchor[SIDE_TOP] * parent.y;
+    _offset[SIDE_RIGHT] = position.x + size.x - _anchor[SIDE_RIGHT] * parent.x;
+    _offset[SIDE_BOTTOM] = position.y + size.y - _anchor[SIDE_BOTTOM] * parent.y;
+    _compute_rect(parent);
+}
+
+void Control::set_size(Vector2 size) {
+    _apply_size(size, get_parent_area_size());
+}
+
+void Control::_apply_size(Vector2 size, Vector2 parent) {
+    _offset[SIDE_RIGHT] = _pos.x + size.x - _anchor[SIDE_RIGHT] * parent.x;
+    _offset[SIDE_BOTTOM] = _pos.y + size.y - _anchor[SIDE_BOTTOM] * parent.y;
+    _compute_rect(parent);
+}
+
+void Control::set_global_position(Vector2 position) {
+    CanvasItem* parent = get_parent_item();
+    set_position(parent ? parent->get_global_transform().xform_inv(position) : position);
+}
+
+void Control::_set_rect(Rect2 rect) {
+    Vector2 parent = get_parent_area_size();
+    _offset[SIDE_LEFT] = rect.position.x - _anchor[SIDE_LEFT] * parent.x;
+    _offset[SIDE_TOP] = rect.position.y - _anchor[SIDE_TOP] * parent.y;
+    _offset[SIDE_RIGHT] = rect.end().x - _anchor[SIDE_RIGHT] * parent.x;
+    _offset[SIDE_BOTTOM] = rect.end().y - _anchor[SIDE_BOTTOM] * parent.y;
+    _compute_rect(parent);
+}
+
+void Control::_compute_rect(Vector2 parent) {
+    Vector2 begin(_anchor[SIDE_LEFT] * parent.x + _offset[SIDE_LEFT],
+                  _anchor[SIDE_TOP] * parent.y + _offset[SIDE_TOP]);
+    Vector2 end(_anchor[SIDE_RIGHT] * parent.x + _offset[SIDE_RIGHT],
+                _anchor[SIDE_BOTTOM] * parent.y + _offset[SIDE_BOTTOM]);
+    Vector2 min = get_combined_minimum_size();
+    // A control never shrinks below what its content needs; it grows toward its end.
+    Vector2 size(std::max(end.x - begin.x, min.x), std::max(end.y - begin.y, min.y));
+    bool size_changed = size != _size;
+    _pos = begin;
+    _size = size;
+    if (size_changed) {
+        queue_redraw();
+        _resized();
+        resized.emit();
+    }
+}
+
+void Control::set_custom_minimum_size(Vector2 size) {
+    if (size == _custom_min) return;
+    _custom_min = size;
+    update_minimum_size();
+}
+
+Vector2 Control::get_combined_minimum_size() const {
+    Vector2 own = get_minimum_size();
+    return Vector2(std::max(own.x, _custom_min.x), std::max(own.y, _custom_min.y));
+}
+
+void Control::update_minimum_size() {
+    queue_redraw();
+    minimum_size_changed.emit();
+}
+
+void Control::set_h_size_flags(int flags) {
+    _size_flags[0] = flags;
+    update_minimum_size();
+}
+void Control::set_v_size_flags(int flags) {
+    _size_flags[1] = flags;
+    update_minimum_size();
+}
+void Control::set_stretch_ratio(float ratio) {
+    _stretch_ratio = ratio;
+    update_minimum_size();
+}
+
+Transform2D Control::get_transform() const {
+    // Scale and rotation turn about the pivot.
+    Transform2D about = Transform2D::from_parts(Vector2(), _rotation, _scale);
+    Transform2D t = about;
+    t.origin = _pos + _pivot - about.basis_xform(_pivot);
+    return t;
+}
+
+void Control::set_focus_mode(FocusMode mode) {
+    _focus_mode = mode;
+    if (mode == FOCUS_NONE && has_focus()) release_focus();
+}
+
+bool Control::has_focus() const {
+    Gui* gui = Gui::find(get_tree());
+    return gui && gui->get_focus_owner() == this;
+}
+
+void Control::grab_focus() {
+    if (_focus_mode == FOCUS_NONE || !is_inside_tree()) return;
+    Gui::of(get_tree())->set_focus(this);
+}
+
+void Control::release_focus() {
+    if (has_focus()) Gui::of(get_tree())->set_focus(nullptr);
+}
+
+Vector2 Control::to_local_point(Vector2 viewport_position) const {
+    return get_global_transform_with_canvas().affine_inverse().xform(viewport_position);
+}
+
+Vector2 Control::get_local_mouse_position() const {
+    Gui* gui = Gui::find(get_tree());
+    return to_local_point(gui ? gui->get_mouse_position() : Vector2());
+}
+
+void Control::accept_event() {
+    if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
+}
+
+// ---- theme ----
+
+void Control::add_theme_color_override(const StringName& n, Color c) {
+    _color_overrides[n] = c;
+    queue_redraw();
+}
+void Control::add_theme_constant_override(const StringName& n, int v) {
+    _constant_overrides[n] = v;
+    update_minimum_size();
+}
+void Control::add_theme_font_size_override(const StringName& n, int v) {
+    _font_size_overrides[n] = v;
+    update_minimum_size();
+}
+void Control::add_theme_font_override(const StringName& n, std::shared_ptr<Font> f) {
+    _font_overrides[n] = std::move(f);
+    update_minimum_size();
+}
+void Control::add_theme_stylebox_override(const StringName& n, std::shared_ptr<StyleBox> s) {
+    _style_overrides[n] = std::move(s);
+    update_minimum_size();
+}
+void Control::remove_theme_color_override(const StringName& n) {
+    _color_overrides.erase(n);
+    queue_redraw();
+}
+
+std::vector<StringName> Control::_theme_types(const StringName& type) const {
+    std::vector<StringName> types;
+    if (!type.empty()) {
+        types.push_back(type);
+        return types;
+    }
+    if (!theme_type_variation.empty()) types.push_back(theme_type_variation);
+    for (const ClassInfo* c = &get_class_info(); c; c = c->parent()) {
+        types.push_back(c->name());
+        if (c->name() == StringName("Control")) break;
+    }
+    return types;
+}
+
+template <class T, class Find>
+bool Control::_lookup(const StringName& name, const StringName& type,
+                      const std::map<StringName, T>& overrides, Find find, T& out) const {
+    auto it = overrides.find(name);
+    if (it != overrides.end()) {
+        out = it->second;
+        return true;
+    }
+    std::vector<StringName> types = _theme_types(type);
+    auto search = [&](const Theme& theme) {
+        for (const StringName& t : types)
+            if (find(theme, name, t, out)) return true;
+        return false;
+    };
+    for (const Node* n = this; n; n = n->get_parent()) {
+        auto* c = dynamic_cast<const Control*>(n);
+        if (c && c->_theme && search(*c->_theme)) return true;
+    }
+    return search(*Theme::get_default());
+}
+
+Color Control::get_theme_color(const StringName& name, const StringName& type) const {
+    Color out(1, 1, 1, 1);
+    _lookup(
+        name, type, _color_overrides,
+        [](const Theme& t, const StringName& n, const StringName& k, Color& o) {
+            const Color* c = t.find_color(n, k);
+            if (c) o = *c;
+            return c != nullptr;
+        },
+        out);
+    return out;
+}
+
+int Control::get_theme_constant(const StringName& name, const StringName& type) const {
+    int out = 0;
+    _lookup(
+        name, type, _constant_overrides,
+        [](const Theme& t, const StringName& n, const StringName& k, int& o) {
+            const int* c = t.find_constant(n, k);
+            if (c) o = *c;
+            return c != nullptr;
+        },
+        out);
+    return out;
+}
+
+int Control::get_theme_font_size(const StringName& name, const StringName& type) const {
+    int out = 0;
+    if (_lookup(
+            name, type, _font_size_overrides,
+            [](const Theme& t, const StringName& n, const StringName& k, int& o) {
+                const int* c = t.find_font_size(n, k);
+                if (c) o = *c;
+                return c != nullptr;
+            },
+            out))
+        return out;
+    for (const Node* n = this; n; n = n->get_parent())
+        if (auto* c = dynamic_cast<const Control*>(n); c && c->_theme) return c->_theme->default_font_size;
+    return Theme::get_default()->default_font_size;
+}
+
+std::shared_ptr<Font> Control::get_theme_font(const StringName& name, const StringName& type) const {
+    std::shared_ptr<Font> out;
+    if (_lookup(
+            name, type, _font_overrides,
+            [](const Theme& t, const StringName& n, const StringName& k, std::shared_ptr<Font>& o) {
+                o = t.find_font(n, k);
+                return o != nullptr;
+            },
+            out))
+        return out;
+    for (const Node* n = this; n; n = n->get_parent())
+        if (auto* c = dynamic_cast<const Control*>(n); c && c->_theme && c->_theme->default_font)
+            return c->_theme->default_font;
+    return Theme::get_default()->default_font;
+}
+
+std::shared_ptr<StyleBox> Control::get_theme_stylebox(const StringName& name, const StringName& type) const {
+    std::shared_ptr<StyleBox> out;
+    _lookup(
+        name, type, _style_overrides,
+        [](const Theme& t, const StringName& n, const StringName& k, std::shared_ptr<StyleBox>& o) {
+            o = t.find_stylebox(n, k);
+            return o != nullptr;
+        },
+        out);
+    if (!out) out = std::make_shared<StyleBoxEmpty>();
+    return out;
+}
+
+bool Control::has_theme_stylebox(const StringName& name, const StringName& type) const {
+    std::shared_ptr<StyleBox> out;
+    return _lookup(
+        name, type, _style_overrides,
+        [](const Theme& t, const StringName& n, const StringName& k, std::shared_ptr<StyleBox>& o) {
+            o = t.find_stylebox(n, k);
+            return o != nullptr;
+        },
+        out);
+}
+
+// ---- layout ----
+
+void Control::update_layout() {
+    _layout_pass(get_parent_area_size());
+}
+
+void Control::_layout_pass(Vector2 parent_size) {
+    _compute_rect(parent_size);
+    _layout_children();
+    for (Node* child : get_children())
+        if (auto* c = dynamic_cast<Control*>(child)) c->_layout_pass(_size);
+}

@@ -1,0 +1,173 @@
+#include "engine/ui/label.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+QCLASS_IMPL(Label)
+
+void Label::_bind(ClassInfo& info) {
+    info.property("text", &Label::get_text, &Label::set_text);
+}
+
+Label::Label() {
+    set_mouse_filter(MOUSE_FILTER_IGNORE);
+}
+Label::Label(const String& text) : Label() {
+    _text = text;
+}
+
+void Label::set_text(const String& text) {
+    if (text == _text) return;
+    _text = text;
+    update_minimum_size();
+}
+void Label::set_horizontal_alignment(HorizontalAlignment a) {
+    _h_align = a;
+    queue_redraw();
+}
+void Label::set_vertical_alignment(VerticalAlignment a) {
+    _v_align = a;
+    queue_redraw();
+}
+void Label::set_autowrap_mode(AutowrapMode mode) {
+    _autowrap = mode;
+    update_minimum_size();
+}
+void Label::set_clip_text(bool clip) {
+    _clip_text = clip;
+    update_minimum_size();
+}
+void Label::set_text_overrun_behavior(OverrunBehavior b) {
+    _overrun = b;
+    if (b != OVERRUN_NO_TRIMMING) _clip_text = true;
+    update_minimum_size();
+}
+void Label::set_uppercase(bool upper) {
+    _uppercase = upper;
+    update_minimum_size();
+}
+
+void Label::_resized() {
+    // A wrapped label's height follows its width.
+    if (_autowrap != AUTOWRAP_OFF) update_minimum_size();
+}
+
+String Label::_shown_text() const {
+    if (!_uppercase) return _text;
+    String out = _text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 128)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+float Label::get_line_height() const {
+    auto font = get_theme_font("font");
+    int size = get_theme_font_size("font_size");
+    return font ? font->get_height(size) : static_cast<float>(size);
+}
+
+std::vector<String> Label::_wrap(float width) const {
+    std::vector<String> out;
+    auto font = get_theme_font("font");
+    int size = get_theme_font_size("font_size");
+    auto measure = [&](const String& s) { return font ? font->get_string_size(s, size).x : 0.0f; };
+    String text = _shown_text();
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find('\n', start);
+        String para = text.substr(start, nl == String::npos ? String::npos : nl - start);
+        if (_autowrap == AUTOWRAP_OFF || width <= 0) {
+            out.push_back(para);
+        } else {
+            String line;
+            size_t i = 0;
+            while (i <= para.size()) {
+                size_t sp = para.find(' ', i);
+                String word = para.substr(i, sp == String::npos ? String::npos : sp - i);
+                String candidate = line.empty() ? word : line + " " + word;
+                if (!line.empty() && measure(candidate) > width) {
+                    out.push_back(line);
+                    line = word;
+                } else {
+                    line = candidate;
+                }
+                if (sp == String::npos) break;
+                i = sp + 1;
+            }
+            out.push_back(line);
+        }
+        if (nl == String::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+std::vector<String> Label::get_lines() const {
+    std::vector<String> lines = _wrap(get_size().x);
+    if (_overrun == OVERRUN_TRIM_ELLIPSIS) {
+        auto font = get_theme_font("font");
+        int size = get_theme_font_size("font_size");
+        if (font) {
+            for (String& line : lines) {
+                if (font->get_string_size(line, size).x <= get_size().x) continue;
+                // Cut whole characters, never a byte inside one, until the text and its dots fit.
+                size_t cut = line.size();
+                while (cut > 0) {
+                    do {
+                        --cut;
+                    } while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80);
+                    String with_dots = line.substr(0, cut) + "\u2026";
+                    if (font->get_string_size(with_dots, size).x <= get_size().x || cut == 0) {
+                        line = with_dots;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return lines;
+}
+
+Vector2 Label::get_minimum_size() const {
+    auto font = get_theme_font("font");
+    int size = get_theme_font_size("font_size");
+    float spacing = static_cast<float>(get_theme_constant("line_spacing"));
+    float line_h = get_line_height();
+    std::vector<String> lines = _wrap(_autowrap == AUTOWRAP_OFF ? 0.0f : get_size().x);
+    float width = 0;
+    if (_autowrap == AUTOWRAP_OFF && !_clip_text && font)
+        for (const String& l : lines) width = std::max(width, font->get_string_size(l, size).x);
+    float n = static_cast<float>(lines.size());
+    float height = _clip_text ? line_h : n * line_h + std::max(0.0f, n - 1) * spacing;
+    return Vector2(std::ceil(width), std::ceil(height));
+}
+
+void Label::_draw() {
+    auto font = get_theme_font("font");
+    if (!font) return;
+    int size = get_theme_font_size("font_size");
+    float spacing = static_cast<float>(get_theme_constant("line_spacing"));
+    float line_h = get_line_height();
+    std::vector<String> lines = get_lines();
+    if (_clip_text && lines.size() > 1) lines.resize(1);
+    float block = static_cast<float>(lines.size()) * line_h +
+                  std::max(0.0f, static_cast<float>(lines.size()) - 1) * spacing;
+    float y = 0;
+    if (_v_align == VERTICAL_ALIGNMENT_CENTER) y = std::floor((get_size().y - block) / 2);
+    if (_v_align == VERTICAL_ALIGNMENT_BOTTOM) y = get_size().y - block;
+    Color color = get_theme_color("font_color");
+    Color outline = get_theme_color("font_outline_color");
+    Color shadow = get_theme_color("font_shadow_color");
+    int outline_size = get_theme_constant("outline_size");
+    Vector2 shadow_offset(static_cast<float>(get_theme_constant("shadow_offset_x")),
+                          static_cast<float>(get_theme_constant("shadow_offset_y")));
+    float ascent = font->get_ascent(size);
+    for (const String& line : lines) {
+        Vector2 at(0, y + ascent);
+        if (shadow.a > 0) draw_string(font, at + shadow_offset, line, _h_align, get_size().x, size, shadow);
+        draw_string(font, at, line, _h_align, get_size().x, size, color, outline_size, outline);
+        y += line_h + spacing;
+    }
+}

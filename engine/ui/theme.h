@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "engine/core/color.h"
+#include "engine/core/string_name.h"
+#include "engine/render/font.h"
+#include "engine/ui/style_box.h"
+
+// Named colours, sizes, fonts and boxes per kind of control ("Button", "Label"). A control asks its own
+// overrides, then the nearest theme up its parents, then the default theme; each looks under the control's
+// kind and then under the kinds it derives from.
+class Theme {
+public:
+    void set_color(const StringName& name, const StringName& type, Color c) { _colors[{type, name}] = c; }
+    void set_constant(const StringName& name, const StringName& type, int v) { _constants[{type, name}] = v; }
+    void set_font_size(const StringName& name, const StringName& type, int v) {
+        _font_sizes[{type, name}] = v;
+    }
+    void set_font(const StringName& name, const StringName& type, std::shared_ptr<Font> f) {
+        _fonts[{type, name}] = std::move(f);
+    }
+    void set_stylebox(const StringName& name, const StringName& type, std::shared_ptr<StyleBox> s) {
+        _styles[{type, name}] = std::move(s);
+    }
+    const Color* find_color(const StringName& name, const StringName& type) const;
+    const int* find_constant(const StringName& name, const StringName& type) const;
+    const int* find_font_size(const StringName& name, const StringName& type) const;
+    std::shared_ptr<Font> find_font(const StringName& name, const StringName& type) const;
+    std::shared_ptr<StyleBox> find_stylebox(const StringName& name, const StringName& type) const;
+
+    std::shared_ptr<Font> default_font;
+    int default_font_size = 16;
+
+    // The theme every control falls back to: a dark look with the game's text face.
+    static std::shared_ptr<Theme> get_default();
+    static void set_default(std::shared_ptr<Theme> theme);
+
+private:
+    using Key = std::pair<StringName, StringName>;  // kind, name
+    std::map<Key, Color> _colors;
+    std::map<Key, int> _constants;
+    std::map<Key, int> _font_sizes;
+    std::map<Key, std::shared_ptr<Font>> _fonts;
+    std::map<Key, std::shared_ptr<StyleBox>> _styles;
+};
