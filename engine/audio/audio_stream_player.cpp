@@ -13,6 +13,7 @@ void AudioStreamPlayer::_bind(ClassInfo& info) {
     info.property("bus", &AudioStreamPlayer::get_bus, &AudioStreamPlayer::set_bus);
     info.property("stream_paused", &AudioStreamPlayer::get_stream_paused,
                   &AudioStreamPlayer::set_stream_paused);
+    info.property("playing", &AudioStreamPlayer::is_playing, &AudioStreamPlayer::set_playing);
     info.property("autoplay", &AudioStreamPlayer::autoplay);
 }
 

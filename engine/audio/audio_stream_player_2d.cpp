@@ -19,6 +19,7 @@ void AudioStreamPlayer2D::_bind(ClassInfo& info) {
                   &AudioStreamPlayer2D::set_max_distance);
     info.property("attenuation", &AudioStreamPlayer2D::get_attenuation,
                   &AudioStreamPlayer2D::set_attenuation);
+    info.property("playing", &AudioStreamPlayer2D::is_playing, &AudioStreamPlayer2D::set_playing);
     info.property("autoplay", &AudioStreamPlayer2D::autoplay);
 }
 

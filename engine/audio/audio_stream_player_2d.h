@@ -31,6 +31,14 @@ public:
     void play(double from = 0.0);
     void stop() { _playback.stop(); }
     bool is_playing() const { return _playback.is_playing(); }
+    // The "playing" property: true starts from the beginning, false stops.
+    void set_playing(bool playing) {
+        if (playing) {
+            play();
+        } else {
+            stop();
+        }
+    }
     double get_playback_position() const { return _playback.get_position(); }
     void seek(double to) { _playback.seek(to); }
     double get_stream_length() const { return get_stream() ? get_stream()->get_length() : 0.0; }

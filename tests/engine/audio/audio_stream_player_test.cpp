@@ -214,4 +214,8 @@ TEST_F(AudioPlayerTest, LinearVolumeAndPitchRefuseWhatCannotPlay) {
     EXPECT_EQ(p->get_pitch_scale(), 1.0f);
     EXPECT_TRUE(p->set("volume_db", Variant(-3.0)));
     EXPECT_FLOAT_EQ(p->get_volume_db(), -3.0f);
+    EXPECT_TRUE(p->set("playing", Variant(true)));
+    EXPECT_EQ(p->get("playing"), Variant(true));
+    p->set("playing", Variant(false));
+    EXPECT_FALSE(p->is_playing());
 }
