@@ -51,6 +51,8 @@ void CanvasBatcher::add(const CanvasDrawList& list, const Transform2D& transform
         const ImageTexture* base = s.texture ? s.texture->get_base() : nullptr;
         Texture2D::Filter filter = filter_override;
         if (filter == Texture2D::FILTER_DEFAULT && s.texture) filter = s.texture->get_filter();
+        // A cut-out of a sheet samples as the sheet does unless it says otherwise.
+        if (filter == Texture2D::FILTER_DEFAULT && base) filter = base->get_filter();
         if (filter == Texture2D::FILTER_DEFAULT) filter = Texture2D::FILTER_LINEAR;
         float slot = static_cast<float>(_slot_for(base, filter, material, blend));
         size_t vbase = _vertices.size();

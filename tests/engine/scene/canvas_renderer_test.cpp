@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/atlas_texture.h"
 #include "engine/render/image_texture.h"
 #include "engine/scene/canvas_layer.h"
 #include "engine/scene/node2d.h"
@@ -162,4 +163,40 @@ TEST(CanvasRenderer, EveryVertexCarriesItsItemsLightMaskAndTint) {
     // Screen position: the dot's square starts at its position (10, 10), with no camera.
     EXPECT_EQ(v[0].x, 10.0f);
     EXPECT_EQ(v[2].y, 14.0f);
+}
+
+TEST(CanvasRenderer, FilterComesFromTheItemThenTheTextureThenTheSheet) {
+    SceneTree tree;
+    auto sheet = ImageTexture::create_from_image(std::make_shared<Image>(64, 64));
+    sheet->set_filter(Texture2D::FILTER_NEAREST);
+    auto cut = std::make_shared<AtlasTexture>(sheet, Rect2(0, 0, 32, 32));
+    auto smooth_cut = std::make_shared<AtlasTexture>(sheet, Rect2(32, 0, 32, 32));
+    smooth_cut->set_filter(Texture2D::FILTER_LINEAR_MIPMAP);
+    auto* parent = new Node2D();
+    parent->set_texture_filter(Texture2D::FILTER_LINEAR);
+    tree.get_root()->add_child(parent);
+    struct Row {
+        std::shared_ptr<Texture2D> texture;
+        Node* under;
+        Texture2D::Filter want;
+    };
+    const Row rows[] = {
+        {cut, tree.get_root(), Texture2D::FILTER_NEAREST},
+        {smooth_cut, tree.get_root(), Texture2D::FILTER_LINEAR_MIPMAP},
+        {cut, parent, Texture2D::FILTER_LINEAR},  // inherited from the parent item
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.want);
+        auto* s = new Sprite2D();
+        s->set_texture(r.texture);
+        s->set_position(Vector2(100, 100));
+        r.under->add_child(s);
+        CanvasRenderer renderer(&tree);
+        renderer.build_batches();
+        ASSERT_EQ(renderer.get_batcher().get_batches().size(), 1u);
+        const CanvasBatch& b = renderer.get_batcher().get_batches()[0];
+        ASSERT_EQ(b.texture_count, 1);
+        EXPECT_EQ(b.filters[0], r.want);
+        s->free();
+    }
 }
