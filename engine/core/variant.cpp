@@ -51,14 +51,29 @@ Dictionary::Dictionary() = default;
 Dictionary::Dictionary(std::initializer_list<std::pair<Variant, Variant>> entries) {
     for (const auto& e : entries) set(e.first, e.second);
 }
-Dictionary::Dictionary(const Dictionary&) = default;
+Dictionary::Dictionary(const Dictionary& o) : _keys(o._keys), _values(o._values) {
+    if (o._index) _index = std::make_unique<std::unordered_multimap<std::size_t, std::size_t>>(*o._index);
+}
 Dictionary::Dictionary(Dictionary&&) noexcept = default;
-Dictionary& Dictionary::operator=(const Dictionary&) = default;
+Dictionary& Dictionary::operator=(const Dictionary& o) {
+    if (this != &o) {
+        _keys = o._keys;
+        _values = o._values;
+        _index.reset();
+        if (o._index) _index = std::make_unique<std::unordered_multimap<std::size_t, std::size_t>>(*o._index);
+    }
+    return *this;
+}
 Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
 Dictionary::~Dictionary() = default;
 
 const Variant* Dictionary::find(const Variant& key) const {
-    auto range = _index.equal_range(key.hash());
+    if (_keys.size() <= SMALL) {
+        for (size_t i = 0; i < _keys.size(); ++i)
+            if (_keys[i] == key) return &_values[i];
+        return nullptr;
+    }
+    auto range = _index->equal_range(key.hash());
     for (auto it = range.first; it != range.second; ++it)
         if (_keys[it->second] == key) return &_values[it->second];
     return nullptr;
@@ -81,32 +96,55 @@ void Dictionary::set(const Variant& key, const Variant& value) {
 }
 Variant& Dictionary::operator[](const Variant& key) {
     if (Variant* v = find(key)) return *v;
-    _index.emplace(key.hash(), _keys.size());
     _keys.push_back(key);
     _values.emplace_back();
+    index_last();
     return _values.back();
 }
+Variant& Dictionary::operator[](Variant&& key) {
+    if (Variant* v = find(key)) return *v;
+    _keys.push_back(std::move(key));
+    _values.emplace_back();
+    index_last();
+    return _values.back();
+}
+void Dictionary::index_last() {
+    // Small dictionaries (most records) are searched in a line and keep no index at all.
+    if (_keys.size() == SMALL + 1)
+        rebuild_index();
+    else if (_keys.size() > SMALL + 1)
+        _index->emplace(_keys.back().hash(), _keys.size() - 1);
+}
+void Dictionary::reserve(int64_t n) {
+    if (n <= 0) return;
+    _keys.reserve(static_cast<size_t>(n));
+    _values.reserve(static_cast<size_t>(n));
+    if (static_cast<size_t>(n) <= SMALL) return;
+    if (!_index) _index = std::make_unique<std::unordered_multimap<std::size_t, std::size_t>>();
+    _index->reserve(static_cast<size_t>(n));
+}
 bool Dictionary::erase(const Variant& key) {
-    auto range = _index.equal_range(key.hash());
-    for (auto it = range.first; it != range.second; ++it) {
-        if (_keys[it->second] == key) {
-            size_t pos = it->second;
-            _keys.erase(_keys.begin() + static_cast<std::ptrdiff_t>(pos));
-            _values.erase(_values.begin() + static_cast<std::ptrdiff_t>(pos));
-            rebuild_index();
-            return true;
-        }
-    }
-    return false;
+    const Variant* v = find(key);
+    if (!v) return false;
+    size_t pos = static_cast<size_t>(v - _values.data());
+    _keys.erase(_keys.begin() + static_cast<std::ptrdiff_t>(pos));
+    _values.erase(_values.begin() + static_cast<std::ptrdiff_t>(pos));
+    rebuild_index();
+    return true;
 }
 void Dictionary::clear() {
     _keys.clear();
     _values.clear();
-    _index.clear();
+    _index.reset();
 }
 void Dictionary::rebuild_index() {
-    _index.clear();
-    for (size_t i = 0; i < _keys.size(); ++i) _index.emplace(_keys[i].hash(), i);
+    if (_keys.size() <= SMALL) {
+        _index.reset();
+        return;
+    }
+    if (!_index) _index = std::make_unique<std::unordered_multimap<std::size_t, std::size_t>>();
+    _index->clear();
+    for (size_t i = 0; i < _keys.size(); ++i) _index->emplace(_keys[i].hash(), i);
 }
 bool Dictionary::operator==(const Dictionary& o) const {
     if (size() != o.size()) return false;
@@ -287,6 +325,7 @@ static std::size_t mix(std::size_t h, std::size_t v) {
 }
 
 static std::size_t float_bits_hash(float f) {
+    if (f == 0.0f) f = 0.0f;  // -0 equals 0, so it must hash alike
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return std::hash<uint32_t>()(bits);

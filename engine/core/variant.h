@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -80,6 +81,9 @@ public:
     Variant* find(const Variant& key);
     void set(const Variant& key, const Variant& value);
     Variant& operator[](const Variant& key);
+    Variant& operator[](Variant&& key);
+    // Makes room for `n` entries, so filling a dictionary of known size moves nothing.
+    void reserve(int64_t n);
     bool erase(const Variant& key);
     void clear();
     const std::vector<Variant>& keys() const { return _keys; }
@@ -92,10 +96,14 @@ public:
     bool operator!=(const Dictionary& o) const { return !(*this == o); }
 
 private:
+    static constexpr size_t SMALL = 8;  // up to this many keys there is no index
     void rebuild_index();
+    void index_last();
     std::vector<Variant> _keys;
     std::vector<Variant> _values;
-    std::unordered_multimap<std::size_t, std::size_t> _index;  // key hash -> position
+    // Key hash -> position, only past SMALL keys; held by pointer so that a dictionary, and with it every
+    // value, stays small.
+    std::unique_ptr<std::unordered_multimap<std::size_t, std::size_t>> _index;
 };
 
 class Variant {

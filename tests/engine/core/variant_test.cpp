@@ -1,5 +1,6 @@
 #include "engine/core/variant.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,4 +113,31 @@ TEST(Math, VectorsAndRects) {
     EXPECT_NEAR(back.x, 1, 1e-5);
     EXPECT_NEAR(back.y, 0, 1e-5);
     EXPECT_EQ(Color(0, 0, 0, 0).lerp(Color(1, 1, 1, 1), 0.5f), Color(0.5f, 0.5f, 0.5f, 0.5f));
+}
+
+TEST(Variant, DictionaryLookupsHoldAcrossItsIndexThreshold) {
+    Dictionary d;
+    for (int i = 0; i < 20; ++i) {
+        d[fmt::format("key{}", i)] = i;
+        for (int j = 0; j <= i; ++j) ASSERT_EQ(d.get(StringName(fmt::format("key{}", j))), Variant(j)) << i;
+        EXPECT_FALSE(d.has("key20"));
+    }
+    Dictionary copy = d;
+    Dictionary assigned;
+    assigned = d;
+    for (int i = 19; i >= 0; --i) {
+        ASSERT_TRUE(d.erase(fmt::format("key{}", i)));
+        EXPECT_FALSE(d.has(fmt::format("key{}", i)));
+        for (int j = 0; j < i; ++j) ASSERT_EQ(d.get(fmt::format("key{}", j)), Variant(j)) << i;
+    }
+    EXPECT_TRUE(d.empty());
+    EXPECT_EQ(copy.size(), 20);  // copies own their entries and their index
+    EXPECT_EQ(assigned.get("key15"), Variant(15));
+    copy["key15"] = "changed";
+    EXPECT_EQ(assigned.get("key15"), Variant(15));
+    // -0 and 0 are one key, small or large.
+    Dictionary zero{{Vector2(0.0f, 1.0f), 1}};
+    EXPECT_TRUE(zero.has(Vector2(-0.0f, 1.0f)));
+    for (int i = 0; i < 10; ++i) zero[i] = i;
+    EXPECT_TRUE(zero.has(Vector2(-0.0f, 1.0f)));
 }
