@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 #include <set>
 
+#include "engine/core/pcg32.h"
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 
@@ -31,13 +31,8 @@ struct ScriptedDraws {
     }
 };
 
-// A fixed-seed uniform source for the rolls' frequencies.
-struct SeededDraws {
-    std::mt19937 engine;
-    explicit SeededDraws(uint32_t seed) : engine(seed) {}
-    double randf() { return std::uniform_real_distribution<double>(0.0, 1.0)(engine); }
-    uint32_t randi() { return static_cast<uint32_t>(engine()); }
-};
+// The profile hands `roll` a PCG32 generator; a fixed seed makes the rolls' frequencies repeatable.
+static_assert(BoonGenerator<Pcg32>);
 
 // The candidates a tier offers a calling, in the order the roll indexes them.
 std::vector<StringName> candidates(double real, const StringName& calling) {
@@ -161,12 +156,21 @@ TEST(Boons, RollTakesARealThenAWholeNumberAndIndexesByRemainder) {
     EXPECT_EQ(Boons::roll(draws, 0, PlayerClass::CLERIC), StringName("vigil"));
     EXPECT_EQ(draws.reals, 3);
     EXPECT_EQ(draws.wholes, 3);
+
+    // With the real generator too: a roll leaves it exactly two draws on, whatever it answered.
+    Pcg32 rolled(99), drawn(99);
+    for (int i = 0; i < 5; ++i) {
+        Boons::roll(rolled, i * 7, PlayerClass::ORDER[i]);
+        drawn.randf();
+        drawn.randi();
+        ASSERT_EQ(rolled.get_state(), drawn.get_state()) << i;
+    }
 }
 
 TEST(Boons, SeededRollsFollowTheRarityOdds) {
     constexpr int N = 20000;
     auto shares = [](int64_t depth, uint32_t seed) {
-        SeededDraws draws(seed);
+        Pcg32 draws(seed);
         std::array<double, 4> share{};
         for (int i = 0; i < N; ++i) share[Boons::rarity(Boons::roll(draws, depth))] += 1.0 / N;
         return share;
@@ -182,12 +186,12 @@ TEST(Boons, SeededRollsFollowTheRarityOdds) {
     EXPECT_NEAR(deep[Boons::VERY_RARE], 0.168, 0.015);
 
     // Past 30 pages the depth no longer matters: the same seed gives the same boons.
-    SeededDraws at30(11), at35(11);
+    Pcg32 at30(11), at35(11);
     for (int i = 0; i < 500; ++i) ASSERT_EQ(Boons::roll(at30, 30), Boons::roll(at35, 35)) << i;
 }
 
 TEST(Boons, RollsNeverOfferAnotherCallingsBoon) {
-    SeededDraws draws(3);
+    Pcg32 draws(3);
     std::vector<StringName> callings(PlayerClass::ORDER.begin(), PlayerClass::ORDER.end());
     callings.push_back(StringName());
     for (const StringName& calling : callings) {
