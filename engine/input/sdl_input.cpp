@@ -274,6 +274,31 @@ std::vector<InputEventRef> SdlInput::translate(const SDL_Event& e) {
             out.push_back(k);
             break;
         }
+        case SDL_TEXTINPUT: {
+            // Typed characters arrive apart from the keys that made them (layouts, dead keys, input
+            // methods); each becomes a key event that carries only its character, for text fields.
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text);
+            while (*p) {
+                uint32_t cp = *p;
+                int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+                cp &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
+                ++p;
+                bool broken = false;
+                for (int i = 0; i < extra; ++i, ++p) {
+                    if ((*p & 0xC0) != 0x80) {
+                        broken = true;
+                        break;
+                    }
+                    cp = (cp << 6) | (*p & 0x3F);
+                }
+                if (broken || cp < 0x20 || cp == 0x7F) continue;
+                auto k = std::make_shared<InputEventKey>();
+                k->unicode = cp;
+                k->pressed = true;
+                out.push_back(k);
+            }
+            break;
+        }
         case SDL_MOUSEMOTION: {
             // Touches come through our own emulation, marked as such; SDL's copy would double them.
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/input/input.h"
 #include "engine/input/input_event_joypad_motion.h"
 #include "engine/input/input_event_key.h"
@@ -160,4 +162,22 @@ TEST(SdlInput, LosingTheWindowFocusReleasesHeldActions) {
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     EXPECT_FALSE(sdl.handle(focus));
     EXPECT_FALSE(Input::get_singleton()->is_action_pressed("move_up"));
+}
+
+TEST(SdlInput, TypedTextBecomesCharacterKeys) {
+    SdlInput sdl;
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    // "a", e-acute, a broken sequence that is skipped, then a tab that is no character for text.
+    std::strcpy(e.text.text, "a\xC3\xA9\xC3(\t");
+    auto out = sdl.translate(e);
+    std::vector<uint32_t> typed;
+    for (const InputEventRef& ev : out) {
+        const auto* k = ev->as<InputEventKey>();
+        ASSERT_NE(k, nullptr);
+        EXPECT_TRUE(k->pressed);
+        EXPECT_EQ(k->physical_keycode, KEY_NONE);  // binds to no action
+        typed.push_back(k->unicode);
+    }
+    EXPECT_EQ(typed, (std::vector<uint32_t>{'a', 0xE9, '('}));
 }
