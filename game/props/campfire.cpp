@@ -1,0 +1,7 @@
+#include "game/props/campfire.h"
+
+QCLASS_IMPL(Campfire)
+
+void Campfire::_bind(ClassInfo& info) {
+    info.property("out", &Campfire::out);
+}
