@@ -17,6 +17,8 @@ class Player;
 // the Nightmares they bring, the experience each survived night gives, the lost run and the winning dawn
 // after which the valley stays in daylight. Child "Survival" of the world root, in the group "survival".
 // Its frame work runs in solo play and on the co-op host; a client receives its fields.
+// Gap: on a co-op client the replication writes `night`, `hours`, `speed`, `nightmares_defeated`, `over`
+// and `aubrel` and raises clock_changed after each change; co-op replication is not part of this build.
 class Survival : public Node {
     QCLASS(Survival, Node)
 public:
