@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "engine/audio/audio_server.h"
 #include "engine/core/clock.h"
 #include "engine/input/sdl_input.h"
+#include "engine/io/args.h"
 #include "engine/render/display_server.h"
 #include "engine/render/gl_canvas_backend.h"
 #include "engine/scene/canvas_renderer.h"
@@ -81,21 +81,19 @@ int run_windowed(long frames) {
 
 int main(int argc, char** argv) {
     register_game_scenes();
-    bool headless = false;
+    Args::set_process(Args(argc, argv));
+    const Args& args = Args::process();
     long frames = -1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
-            headless = true;
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            frames = std::strtol(argv[++i], &end, 10);
-            if (!end || *end != '\0' || frames < 0) {
-                std::fprintf(stderr, "quorvel: --frames wants a whole number of frames, got \"%s\"\n",
-                             argv[i]);
-                return 2;
-            }
+    String text;
+    if (args.get_value("--frames", text)) {
+        char* end = nullptr;
+        frames = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || !end || *end != '\0' || frames < 0) {
+            std::fprintf(stderr, "quorvel: --frames wants a whole number of frames, got \"%s\"\n",
+                         text.c_str());
+            return 2;
         }
     }
-    if (headless) return run_headless(frames < 0 ? 1 : frames);
+    if (args.headless()) return run_headless(frames < 0 ? 1 : frames);
     return run_windowed(frames);
 }

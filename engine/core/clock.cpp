@@ -1,5 +1,7 @@
 #include "engine/core/clock.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 
 namespace {
@@ -47,4 +49,15 @@ void Clock::advance_manual(uint64_t usec) {
 }
 bool Clock::is_manual() {
     return state().manual;
+}
+
+std::string Clock::local_datetime_text() {
+    return local_datetime_text(std::time(nullptr));
+}
+
+std::string Clock::local_datetime_text(std::time_t when) {
+    std::tm t{};
+    if (!localtime_r(&when, &t)) return "1970-01-01T00:00:00";
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                       t.tm_hour, t.tm_min, t.tm_sec);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
+#include <string>
 
 // The monotonic clock of the process. Tests replace its source to drive real-time waits.
 class Clock {
@@ -14,4 +16,9 @@ public:
     static void use_manual(uint64_t start_usec = 0);
     static void advance_manual(uint64_t usec);
     static bool is_manual();
+
+    // The local date and time, such as "2026-12-31T23:59:07": year, month and day joined by "-", "T", then
+    // hours, minutes and seconds joined by ":", each field zero-padded, no time zone.
+    static std::string local_datetime_text();
+    static std::string local_datetime_text(std::time_t when);
 };
