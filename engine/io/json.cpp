@@ -87,7 +87,9 @@ private:
 };
 
 ordered to_json(const Variant& v, int depth) {
-    if (depth > Json::MAX_DEPTH) return nullptr;
+    // As deep as the reader takes, and no deeper: a deeper container is written as null.
+    bool container = v.get_type() == Variant::ARRAY || v.get_type() == Variant::DICTIONARY;
+    if (container && depth > Json::MAX_DEPTH) return nullptr;
     switch (v.get_type()) {
         case Variant::NIL:
             return nullptr;
