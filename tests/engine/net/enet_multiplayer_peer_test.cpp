@@ -1,5 +1,6 @@
 #include "engine/net/enet_multiplayer_peer.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "tests/engine/net/udp_proxy.h"
+#include "tests/support/warning_capture.h"
 
 namespace {
 
@@ -279,6 +281,54 @@ TEST(ENetMultiplayerPeer, RefusesBadSetUp) {
     EXPECT_EQ(peer.create_server(0, "127.0.0.1"), ERR_ALREADY_IN_USE);
     ENetMultiplayerPeer second;
     EXPECT_NE(second.create_server(peer.get_bound_port(), "127.0.0.1"), OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A client that speaks raw ENet with ENet's own generous limits, as a hostile program would.
+TEST(ENetMultiplayerPeer, AHostilePeerCannotMakeTheHostBufferHugePacketsOrSpeakForIt) {
+    ENetMultiplayerPeer server;
+    ASSERT_EQ(server.create_server(0, "127.0.0.1", 4, 4), OK);
+    ENetHost* raw = enet_host_create(nullptr, 1, 7, 0, 0);
+    ASSERT_NE(raw, nullptr);
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = static_cast<enet_uint16>(server.get_bound_port());
+    ENetPeer* link = enet_host_connect(raw, &to, 7, 0);
+    ASSERT_NE(link, nullptr);
+    Inbox in{&server, {}};
+    auto service = [&](int ms, const std::function<bool()>& done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            ENetEvent e;
+            while (enet_host_service(raw, &e, 0) > 0)
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+            server.poll();
+            in.drain();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(service(3000, [&] { return in.count(Event::PEER_CONNECTED) > 0; }));
+
+    WarningCapture warnings;
+    uint8_t claim[5] = {1, 1, 0, 0, 0};  // "your id is 1", sent the wrong way
+    enet_peer_send(link, 0, enet_packet_create(claim, sizeof claim, ENET_PACKET_FLAG_RELIABLE));
+    PackedByteArray huge(ENetMultiplayerPeer::MAX_PACKET_BYTES + 4096, 0x5A);
+    enet_peer_send(link, 1, enet_packet_create(huge.data(), huge.size(), ENET_PACKET_FLAG_RELIABLE));
+    uint8_t small = 9;
+    enet_peer_send(link, 2, enet_packet_create(&small, 1, ENET_PACKET_FLAG_UNSEQUENCED));
+    ASSERT_TRUE(service(3000, [&] { return in.count(Event::PACKET) > 0; }));
+    service(500, [] { return false; });
+    ASSERT_EQ(in.count(Event::PACKET), 1);
+    EXPECT_EQ(in.first(Event::PACKET)->data, PackedByteArray{9});
+    EXPECT_EQ(warnings.lines(), std::vector<std::string>{"ENet: dropped an unexpected system message"});
+    EXPECT_EQ(server.get_unique_id(), 1);
+    enet_peer_reset(link);
+    enet_host_destroy(raw);
 }
 
 }  // namespace
