@@ -78,6 +78,26 @@ BENCHMARK(BM_ReliableCallRoundTrip)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// One call carrying 50 arguments of the kinds co-op messages use: ten each of integers, reals, 2D
+// vectors, short texts and interned names. Reports the packet's size in bytes and the time to encode it.
+void BM_CallEncode(benchmark::State& state) {
+    Array args;
+    for (int i = 0; i < 10; ++i) {
+        args.push_back(int64_t(1000 + i));
+        args.push_back(0.25 * i);
+        args.push_back(Vector2(100.0f + i, -40.5f));
+        args.push_back(String("entity_") + std::to_string(i));
+        args.push_back(StringName("wood"));
+    }
+    PackedByteArray bytes;
+    for (auto _ : state) {
+        RemoteCallPacket::encode("_state_update", args, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_CallEncode)->Name("BM_CallEncode/args/50");
+
 }  // namespace
 
 BENCHMARK_MAIN();

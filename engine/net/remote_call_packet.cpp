@@ -1,17 +1,21 @@
 #include "engine/net/remote_call_packet.h"
 
+#include "engine/core/variant_codec.h"
+
 namespace {
 
-// Gap: the arguments travel through the binary Variant codec of the engine's data kit, which is not
-// part of this build yet; until it is, only calls without arguments can be encoded, and a packet that
-// carries any argument bytes is refused.
-Error encode_args(const Array& args, PackedByteArray&) {
-    return args.empty() ? OK : ERR_UNAVAILABLE;
+// The arguments are one list in the binary value codec, so every kind keeps its type on the wire.
+Error encode_args(const Array& args, PackedByteArray& out) {
+    return VariantCodec::encode(Variant(args), out);
 }
 
-Error decode_args(const uint8_t*, size_t size, Array& args) {
-    args.clear();
-    return size == 0 ? OK : ERR_INVALID_DATA;
+Error decode_args(const uint8_t* data, size_t size, Array& args) {
+    Variant value;
+    if (VariantCodec::decode(data, size, value, RemoteCallPacket::MAX_BYTES) != OK) return ERR_INVALID_DATA;
+    Array* list = value.get_if<Array>();
+    if (!list) return ERR_INVALID_DATA;
+    args = std::move(*list);
+    return OK;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "engine/core/variant.h"
 
 // The bytes of one remote call: a tag byte, the call's name (1 to MAX_NAME letters, digits and
-// underscores, after its length byte), then the argument list. Decoding reads bytes a peer chose, so
-// every length is checked against what remains and nothing past the end is read.
+// underscores, after its length byte), then the argument list in the binary value codec. Decoding reads bytes
+// a peer chose, so every length is checked against what remains and nothing past the end is read.
 class RemoteCallPacket {
 public:
     static constexpr uint8_t TAG_CALL = 0xC1;

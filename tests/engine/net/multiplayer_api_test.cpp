@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/clock.h"
+#include "engine/core/variant_codec.h"
 #include "engine/net/enet_multiplayer_peer.h"
 #include "engine/net/in_process_multiplayer_peer.h"
 #include "engine/net/remote_call_packet.h"
@@ -185,6 +186,84 @@ TEST(MultiplayerAPI, CallsTravelOverRealENetOnLoopback) {
     peer->disconnect_peer(1);
     ASSERT_TRUE(pump([&] { return left != 0; }));
     EXPECT_EQ(left, joined);
+}
+
+TEST(MultiplayerAPI, ArgumentsKeepTheirKindsAndWrongCountsAreDropped) {
+    Session s;
+    Array got;
+    RemoteCall command{MultiplayerAPI::SENDER_ANY_PEER};
+    command.channel = 2;
+    command.min_args = 1;
+    command.max_args = 2;
+    for (MultiplayerAPI* api : {&s.host, &s.client})
+        api->register_call("_command", command, [&got](const Array& args) { got = args; });
+    Array args{String("build"),
+               Array{StringName("fence"), Vector2(10.5f, -3.0f), 2, 2.0, true, Color(1, 0, 0, 1)}};
+    ASSERT_EQ(s.client.rpc_id(1, "_command", args), OK);
+    s.run(20);
+    ASSERT_EQ(got, args);
+    const Array& inner = *got[1].get_if<Array>();
+    EXPECT_EQ(inner[0].get_type(), Variant::STRING_NAME);
+    EXPECT_EQ(inner[2].get_type(), Variant::INT);
+    EXPECT_EQ(inner[3].get_type(), Variant::FLOAT);
+
+    // The sender's own layer refuses a wrong count; a peer that sends one anyway is not heard.
+    EXPECT_EQ(s.client.rpc_id(1, "_command", Array()), ERR_INVALID_PARAMETER);
+    PackedByteArray three;
+    ASSERT_EQ(RemoteCallPacket::encode("_command", Array{1, 2, 3}, three), OK);
+    got.clear();
+    WarningCapture warnings;
+    ASSERT_EQ(
+        s.client_peer->put_packet(1, three.data(), three.size(), 2, MultiplayerPeer::TRANSFER_MODE_RELIABLE),
+        OK);
+    s.run(20);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(warnings.lines(), std::vector<std::string>{fmt::format(
+                                    "Dropped the remote call \"_command\" from peer {}: 3 arguments.",
+                                    s.client.get_unique_id())});
+}
+
+TEST(MultiplayerAPI, ArgumentBytesThatLieAboutTheirSizeAreRefused) {
+    PackedByteArray good;
+    ASSERT_EQ(RemoteCallPacket::encode("_roster", Array{Dictionary{{1, String("Ash")}}}, good), OK);
+    String name;
+    Array args;
+    ASSERT_EQ(RemoteCallPacket::decode(good.data(), good.size(), name, args), OK);
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(RemoteCallPacket::decode(good.data(), cut, name, args), ERR_INVALID_DATA);
+    }
+    // After the name: an array that claims four billion items, and one value that is not an array.
+    const size_t at = 2 + good[1];
+    PackedByteArray huge(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at));
+    huge.push_back(good[at]);
+    for (int i = 0; i < 4; ++i) huge.push_back(0xFF);
+    EXPECT_EQ(RemoteCallPacket::decode(huge.data(), huge.size(), name, args), ERR_INVALID_DATA);
+    PackedByteArray not_a_list(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at));
+    PackedByteArray seven = VariantCodec::encode(Variant(7));
+    not_a_list.insert(not_a_list.end(), seven.begin(), seven.end());
+    EXPECT_EQ(RemoteCallPacket::decode(not_a_list.data(), not_a_list.size(), name, args), ERR_INVALID_DATA);
+}
+
+TEST(MultiplayerAPI, ReliableCallsArriveOnceAndInOrderUnderLossLatencyAndReordering) {
+    Session s;
+    s.net->set_conditions({100, 40, 0.2, 0.1, 0.3});
+    std::vector<int64_t> seen;
+    RemoteCall command{MultiplayerAPI::SENDER_ANY_PEER};
+    command.channel = 2;
+    command.min_args = command.max_args = 1;
+    for (MultiplayerAPI* api : {&s.host, &s.client})
+        api->register_call("_command", command,
+                           [&seen](const Array& args) { seen.push_back(args[0].to_int()); });
+    std::vector<int64_t> sent;
+    for (int64_t i = 0; i < 300; ++i) {
+        ASSERT_EQ(s.client.rpc_id(1, "_command", Array{i}), OK);
+        sent.push_back(i);
+        s.run(5);
+    }
+    s.run(5000);
+    EXPECT_GT(s.net->lost_count(), 50u);
+    EXPECT_EQ(seen, sent);
 }
 
 }  // namespace
