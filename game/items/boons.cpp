@@ -1,5 +1,7 @@
 #include "game/items/boons.h"
 
+#include "engine/io/resource_loader.h"
+
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
@@ -51,9 +53,9 @@ String Boons::title(const StringName& id) {
 String Boons::icon(const StringName& id) {
     const BoonRecord* record = DATA.find(id);
     if (record == nullptr) return FALLBACK_ICON;
-    // Gap: a boon whose picture is missing at the resolved path falls back to `FALLBACK_ICON` once
-    // ResourceLoader, which is not part of this build, can tell; until then the path is answered as is.
-    return is_bare(record->icon) ? ICONS + record->icon : record->icon;
+    String path = is_bare(record->icon) ? ICONS + record->icon : record->icon;
+    // A picture missing from the resources shows as the fallback icon rather than the loader's placeholder.
+    return ResourceLoader::exists(path) ? path : FALLBACK_ICON;
 }
 
 Boons::Rarity Boons::rarity(const StringName& id) {

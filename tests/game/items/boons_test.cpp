@@ -1,11 +1,15 @@
 #include "game/items/boons.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <map>
 #include <set>
 
 #include "engine/core/pcg32.h"
+#include "engine/io/resource_loader.h"
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 
@@ -332,6 +336,19 @@ TEST(Boons, BareIconNamesLieInTheLegacyFolder) {
         EXPECT_EQ(path.rfind("assets/", 0), 0u) << row.id.str();
         EXPECT_EQ(path.substr(path.size() - 4), ".png") << row.id.str();
     }
+}
+
+TEST(Boons, AMissingPictureShowsTheFallbackIcon) {
+    char folder[] = "/tmp/quorvel-empty-resources-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("QUORVEL_RESOURCES", folder, 1);
+    ResourceLoader::reset_resource_root();
+    EXPECT_EQ(Boons::icon("hardy"), Boons::FALLBACK_ICON);
+    EXPECT_EQ(Boons::icon("moonlit_stride"), Boons::FALLBACK_ICON);
+    unsetenv("QUORVEL_RESOURCES");
+    ResourceLoader::reset_resource_root();
+    rmdir(folder);
+    EXPECT_EQ(Boons::icon("hardy"), "assets/items/legacy/item_0621.png");
 }
 
 TEST(Boons, EveryRowIsWholeAndNamesRealItemsAndCallings) {
