@@ -30,25 +30,25 @@ public:
     Array& operator=(Array&&) noexcept;
     ~Array();
 
-    int64_t size() const { return static_cast<int64_t>(_items.size()); }
-    bool empty() const { return _items.empty(); }
+    int64_t size() const;
+    bool empty() const;
     void push_back(const Variant& v);
     void append(const Variant& v) { push_back(v); }
     void resize(int64_t n);
-    void clear() { _items.clear(); }
+    void clear();
     void remove_at(int64_t i);
     void insert(int64_t i, const Variant& v);
     int64_t find(const Variant& v) const;
     bool has(const Variant& v) const { return find(v) >= 0; }
     void erase(const Variant& v);
-    Variant& operator[](int64_t i) { return _items[static_cast<size_t>(i)]; }
-    const Variant& operator[](int64_t i) const { return _items[static_cast<size_t>(i)]; }
+    Variant& operator[](int64_t i);
+    const Variant& operator[](int64_t i) const;
     std::vector<Variant>& items() { return _items; }
     const std::vector<Variant>& items() const { return _items; }
-    auto begin() { return _items.begin(); }
-    auto end() { return _items.end(); }
-    auto begin() const { return _items.begin(); }
-    auto end() const { return _items.end(); }
+    std::vector<Variant>::iterator begin();
+    std::vector<Variant>::iterator end();
+    std::vector<Variant>::const_iterator begin() const;
+    std::vector<Variant>::const_iterator end() const;
     bool operator==(const Array& o) const;
     bool operator!=(const Array& o) const { return !(*this == o); }
 
@@ -71,8 +71,8 @@ public:
     Dictionary& operator=(Dictionary&&) noexcept;
     ~Dictionary();
 
-    int64_t size() const { return static_cast<int64_t>(_keys.size()); }
-    bool empty() const { return _keys.empty(); }
+    int64_t size() const;
+    bool empty() const;
     bool has(const Variant& key) const;
     // The value under key, or `fallback` when absent.
     Variant get(const Variant& key, const Variant& fallback) const;
@@ -88,9 +88,9 @@ public:
     void clear();
     const std::vector<Variant>& keys() const { return _keys; }
     const std::vector<Variant>& values() const { return _values; }
-    const Variant& key_at(int64_t i) const { return _keys[static_cast<size_t>(i)]; }
-    const Variant& value_at(int64_t i) const { return _values[static_cast<size_t>(i)]; }
-    Variant& value_at(int64_t i) { return _values[static_cast<size_t>(i)]; }
+    const Variant& key_at(int64_t i) const;
+    const Variant& value_at(int64_t i) const;
+    Variant& value_at(int64_t i);
     // Equal when the same keys map to equal values, whatever their order.
     bool operator==(const Dictionary& o) const;
     bool operator!=(const Dictionary& o) const { return !(*this == o); }
@@ -192,3 +192,47 @@ private:
                  Color, Array, Dictionary, PackedByteArray>
         _v;
 };
+
+// Defined once Variant is complete: some standard libraries need the element type to index a vector.
+inline int64_t Array::size() const {
+    return static_cast<int64_t>(_items.size());
+}
+inline bool Array::empty() const {
+    return _items.empty();
+}
+inline void Array::clear() {
+    _items.clear();
+}
+inline Variant& Array::operator[](int64_t i) {
+    return _items[static_cast<size_t>(i)];
+}
+inline const Variant& Array::operator[](int64_t i) const {
+    return _items[static_cast<size_t>(i)];
+}
+inline std::vector<Variant>::iterator Array::begin() {
+    return _items.begin();
+}
+inline std::vector<Variant>::iterator Array::end() {
+    return _items.end();
+}
+inline std::vector<Variant>::const_iterator Array::begin() const {
+    return _items.begin();
+}
+inline std::vector<Variant>::const_iterator Array::end() const {
+    return _items.end();
+}
+inline int64_t Dictionary::size() const {
+    return static_cast<int64_t>(_keys.size());
+}
+inline bool Dictionary::empty() const {
+    return _keys.empty();
+}
+inline const Variant& Dictionary::key_at(int64_t i) const {
+    return _keys[static_cast<size_t>(i)];
+}
+inline const Variant& Dictionary::value_at(int64_t i) const {
+    return _values[static_cast<size_t>(i)];
+}
+inline Variant& Dictionary::value_at(int64_t i) {
+    return _values[static_cast<size_t>(i)];
+}
