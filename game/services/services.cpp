@@ -1,8 +1,13 @@
 #include "game/services/services.h"
 
+#include <algorithm>
+
+#include "engine/core/os.h"
 #include "engine/scene/node.h"
 #include "game/network/session.h"
 #include "game/services/dimension_manager.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
 
 namespace {
 
@@ -13,12 +18,15 @@ struct Slot {
 
 // Start-up order. It is also the order of the root's first children, so the services run their frame
 // before the world's nodes do.
-// Gap: `Settings` comes first and `Profile` second; both are made by the settings and profile
-// services, which are not part of this build.
 const Slot START_UP[] = {
+    {"Settings", []() -> Node* { return new Settings(); }},
+    {"Profile", []() -> Node* { return new Profile(); }},
     {"DimensionManager", []() -> Node* { return new DimensionManager(); }},
     {"Session", []() -> Node* { return new Session(); }},
 };
+
+// Scenes of the developer folder: checks run from them must not depend on the player's files.
+const char* const TEST_FOLDER = "tests/";
 
 }  // namespace
 
@@ -41,10 +49,29 @@ Node* Services::find(const SceneTree* tree, const char* name) {
     return tree ? tree->get_root()->get_node_or_null(name) : nullptr;
 }
 
+Settings* Services::settings(const SceneTree* tree) {
+    return dynamic_cast<Settings*>(find(tree, "Settings"));
+}
+
+Profile* Services::profile(const SceneTree* tree) {
+    return dynamic_cast<Profile*>(find(tree, "Profile"));
+}
+
 DimensionManager* Services::dimension_manager(const SceneTree* tree) {
     return dynamic_cast<DimensionManager*>(find(tree, "DimensionManager"));
 }
 
 Session* Services::session(const SceneTree* tree) {
     return dynamic_cast<Session*>(find(tree, "Session"));
+}
+
+bool Services::started_on_test_scene() {
+    for (const String& arg : OS::get_cmdline_args())
+        if (arg.rfind(TEST_FOLDER, 0) == 0) return true;
+    return false;
+}
+
+bool Services::automated_run() {
+    const std::vector<String>& user = OS::get_cmdline_user_args();
+    return std::find(user.begin(), user.end(), "--release-smoke") != user.end() || started_on_test_scene();
 }

@@ -56,6 +56,8 @@ protected:
 }  // namespace
 
 TEST_F(ServicesTest, AreMissingUntilInstalled) {
+    EXPECT_EQ(Services::settings(&tree), nullptr);
+    EXPECT_EQ(Services::profile(&tree), nullptr);
     EXPECT_EQ(Services::dimension_manager(&tree), nullptr);
     EXPECT_EQ(Services::session(&tree), nullptr);
     EXPECT_EQ(Services::session(nullptr), nullptr);
@@ -68,7 +70,8 @@ TEST_F(ServicesTest, InstallMakesEachOnceInStartUpOrderAheadOfTheScene) {
     Session* session = Services::session(&tree);
     Services::install(tree);
 
-    EXPECT_EQ(root_children(), (std::vector<String>{"DimensionManager", "Session", "World"}));
+    EXPECT_EQ(root_children(),
+              (std::vector<String>{"Settings", "Profile", "DimensionManager", "Session", "World"}));
     EXPECT_EQ(Services::session(&tree), session);
     // Reached through the tree the game runs on, as the static kits do.
     EXPECT_EQ(Services::session(), session);
@@ -108,7 +111,8 @@ TEST_F(ServicesTest, SurviveEveryChangeOfTheWorldScene) {
     EXPECT_EQ(realms->current_realm(), DimensionManager::NIGHTMARE);
     EXPECT_TRUE(realms->nightmare_locked);
     EXPECT_EQ(session->display_name, "Wren");
-    EXPECT_EQ(root_children(), (std::vector<String>{"DimensionManager", "Session", "World"}));
+    EXPECT_EQ(root_children(),
+              (std::vector<String>{"Settings", "Profile", "DimensionManager", "Session", "World"}));
 
     // The freed world's listener is gone with it; the new world's hears the next change.
     realms->set_realm(DimensionManager::FOREST);

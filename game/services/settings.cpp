@@ -1,0 +1,111 @@
+#include "game/services/settings.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "engine/core/log.h"
+#include "engine/core/os.h"
+#include "engine/core/text.h"
+#include "engine/io/config_file.h"
+#include "engine/io/files.h"
+#include "game/services/services.h"
+
+QCLASS_IMPL(Settings)
+
+namespace {
+
+// Every persisted setting, once: its field, its place in the file and how a stored value is bounded.
+// Loading and saving walk this table, so the file always holds every key in this order.
+struct Field {
+    const char* section;
+    const char* key;
+    std::variant<double Settings::*, bool Settings::*, String Settings::*, int64_t Settings::*> member;
+};
+
+const Field FIELDS[] = {
+    {"audio", "master", &Settings::master_volume},      {"audio", "effects", &Settings::effects_volume},
+    {"video", "screen_shake", &Settings::screen_shake}, {"video", "fullscreen", &Settings::fullscreen},
+    {"controls", "aim_arrows", &Settings::aim_arrows},  {"network", "address", &Settings::last_address},
+    {"network", "port", &Settings::last_port},
+};
+
+// A stored value of a kind the field cannot take keeps the field's current value.
+void read_into(const Variant& stored, double& field) {
+    // Every real setting is a factor 0..1.
+    if (stored.is_num() && std::isfinite(stored.to_float())) field = std::clamp(stored.to_float(), 0.0, 1.0);
+}
+
+void read_into(const Variant& stored, bool& field) {
+    if (stored.get_type() == Variant::BOOL) field = stored.to_bool();
+}
+
+void read_into(const Variant& stored, String& field) {
+    if (stored.is_string() || stored.is_num() || stored.get_type() == Variant::BOOL)
+        field = Text::cut(stored.to_string(), Settings::ADDRESS_LIMIT);
+}
+
+void read_into(const Variant& stored, int64_t& field) {
+    // No range check: the lobby decides what to do with a port it cannot use.
+    if (stored.get_type() == Variant::INT)
+        field = stored.to_int();
+    else if (stored.get_type() == Variant::FLOAT && std::isfinite(stored.to_float()))
+        field = stored.to_int();
+}
+
+}  // namespace
+
+Settings::Settings() {
+    // Settings change only when asked; the service has nothing to do on frames or ticks.
+    set_process(false);
+    set_physics_process(false);
+}
+
+double Settings::volume_db(double linear) {
+    return 20.0 * std::log10(std::max(linear, 0.0001));
+}
+
+void Settings::load() {
+    ConfigFile file;
+    String path = Files::user_path(PATH);
+    if (path.empty() || file.load(path) != OK) return;
+    for (const Field& field : FIELDS) {
+        if (!file.has_section_key(field.section, field.key)) continue;
+        Variant stored = file.get_value(field.section, field.key);
+        std::visit([&](auto member) { read_into(stored, this->*member); }, field.member);
+    }
+}
+
+void Settings::save() {
+    ConfigFile file;
+    for (const Field& field : FIELDS)
+        std::visit([&](auto member) { file.set_value(field.section, field.key, Variant(this->*member)); },
+                   field.member);
+    String path = Files::user_path(PATH);
+    if (path.empty() || Files::replace_text_atomically(path, file.to_text()) != OK)
+        Log::warning(fmt::format("Could not save the settings: {}", Files::last_error));
+}
+
+void Settings::apply() {
+    // Gap: the volumes reach the "Master" and "Effects" buses through the engine's sound buses, which
+    // are not part of this build: master at volume_db(master_volume), "Effects" at volume_db(effects_volume).
+    // Gap: the window mode reaches the display through the engine's window, which is not part of this
+    // build: unless the display is headless, a window whose full-screen state differs from `fullscreen` is
+    // switched, and one that already matches is left alone.
+    changed.emit();
+}
+
+void Settings::_enter_tree() {
+    if (_started) return;
+    _started = true;
+    // Gap: an "Effects" bus routed into "Master" is appended when the bus layout has none, through the
+    // engine's sound buses, which are not part of this build.
+    // A developer test scene runs from the defaults, so a player's settings never change what it checks.
+    if (!Services::started_on_test_scene()) {
+        if (OS::has_feature("mobile")) fullscreen = true;
+        load();
+    }
+    apply();
+}
