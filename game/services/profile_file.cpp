@@ -153,10 +153,11 @@ Profile::Record Profile::read_record(const Dictionary& from) {
 }
 
 Dictionary Profile::to_file() const {
+    // The interface may assign the name while the player types; the file only ever holds a clean one.
     Dictionary callings_out;
     for (const auto& [id, record] : callings) callings_out.set(id.str(), record_object(record));
     return Dictionary{
-        {"version", VERSION}, {"name", display_name}, {"difficulty", difficulty}, {"callings", callings_out}};
+        {"version", VERSION}, {"name", clean_name(display_name)}, {"difficulty", difficulty}, {"callings", callings_out}};
 }
 
 bool Profile::readable(const Variant& file) {
