@@ -180,7 +180,7 @@ void Profile::read_file(const Dictionary& file) {
         const Dictionary* value = stored->value_at(i).get_if<Dictionary>();
         if (!key.is_string() || !value) continue;
         StringName id = PlayerClass::canonical(key.to_string_name());
-        if (!PlayerClass::exists(id)) continue;
+        if (!PlayerClass::DATA.has(id)) continue;
         // A later member for the same calling (a legacy id and its canonical one) wins.
         callings[id] = read_record(*value);
     }
