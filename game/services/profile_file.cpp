@@ -69,10 +69,6 @@ bool truth(const Variant* value) {
     return false;
 }
 
-bool is_boon(const Variant& id) {
-    return id.is_string() && Boons::exists(id.to_string_name());
-}
-
 // The record's whole-number members, in the order they are written.
 struct Count {
     const char* key;
@@ -123,7 +119,7 @@ Profile::Record Profile::read_record(const Dictionary& from) {
         std::vector<Offer> offers;
         for (const Variant& entry : *page) {
             const Dictionary* offer = entry.get_if<Dictionary>();
-            if (!offer || !is_boon(offer->get("boon"))) break;
+            if (!offer || !Boons::exists(offer->get("boon"))) break;
             StringName boon = offer->get("boon").to_string_name();
             // Prices follow the catalogue of this build, never the stored cost.
             offers.push_back({boon, Boons::cost(boon), truth(offer->find("bought"))});
@@ -134,7 +130,7 @@ Profile::Record Profile::read_record(const Dictionary& from) {
     if (const Dictionary* stash = member<Dictionary>(from, "stash")) {
         for (int64_t i = 0; i < stash->size(); ++i) {
             int64_t held = whole(stash->value_at(i));
-            if (!is_boon(stash->key_at(i)) || held <= 0) continue;
+            if (!Boons::exists(stash->key_at(i)) || held <= 0) continue;
             StringName boon = stash->key_at(i).to_string_name();
             if (record.held(boon) == 0) record.stash.push_back({boon, held});
         }
@@ -143,7 +139,7 @@ Profile::Record Profile::read_record(const Dictionary& from) {
     if (const Array* loadout = member<Array>(from, "loadout")) {
         for (const Variant& entry : *loadout) {
             if (static_cast<int64_t>(record.loadout.size()) >= Boons::LOADOUT) break;
-            if (!is_boon(entry)) continue;
+            if (!Boons::exists(entry)) continue;
             StringName boon = entry.to_string_name();
             int64_t equipped = std::count(record.loadout.begin(), record.loadout.end(), boon);
             if (equipped < record.held(boon)) record.loadout.push_back(boon);
@@ -156,8 +152,10 @@ Dictionary Profile::to_file() const {
     // The interface may assign the name while the player types; the file only ever holds a clean one.
     Dictionary callings_out;
     for (const auto& [id, record] : callings) callings_out.set(id.str(), record_object(record));
-    return Dictionary{
-        {"version", VERSION}, {"name", clean_name(display_name)}, {"difficulty", difficulty}, {"callings", callings_out}};
+    return Dictionary{{"version", VERSION},
+                      {"name", clean_name(display_name)},
+                      {"difficulty", difficulty},
+                      {"callings", callings_out}};
 }
 
 bool Profile::readable(const Variant& file) {
