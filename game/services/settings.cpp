@@ -11,6 +11,7 @@
 #include "engine/core/text.h"
 #include "engine/io/config_file.h"
 #include "engine/io/files.h"
+#include "engine/render/display_server.h"
 #include "game/services/services.h"
 
 QCLASS_IMPL(Settings)
@@ -91,9 +92,14 @@ void Settings::save() {
 void Settings::apply() {
     // Gap: the volumes reach the "Master" and "Effects" buses through the engine's sound buses, which
     // are not part of this build: master at volume_db(master_volume), "Effects" at volume_db(effects_volume).
-    // Gap: the window mode reaches the display through the engine's window, which is not part of this
-    // build: unless the display is headless, a window whose full-screen state differs from `fullscreen` is
-    // switched, and one that already matches is left alone.
+    // A headless run has no window, and its mode is never touched. A window that already matches is left
+    // alone: a maximised one counts as not full screen and stays maximised.
+    DisplayServer* display = DisplayServer::get_singleton();
+    if (display && display->is_open()) {
+        bool full = display->get_window_mode() == DisplayServer::WINDOW_MODE_FULLSCREEN;
+        if (fullscreen && !full) display->set_window_mode(DisplayServer::WINDOW_MODE_FULLSCREEN);
+        if (!fullscreen && full) display->set_window_mode(DisplayServer::WINDOW_MODE_WINDOWED);
+    }
     changed.emit();
 }
 

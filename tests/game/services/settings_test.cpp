@@ -9,9 +9,11 @@
 #include "engine/io/config_file.h"
 #include "engine/io/file_faults.h"
 #include "engine/io/files.h"
+#include "engine/render/display_server.h"
 #include "engine/scene/scene_tree.h"
 #include "game/services/services.h"
 #include "tests/support/signal_recorder.h"
+#include "tests/support/virtual_display.h"
 #include "tests/support/warning_capture.h"
 
 namespace {
@@ -225,4 +227,43 @@ TEST_F(SettingsTest, TheReleaseSelfCheckStillReadsTheFile) {
     write_settings("[audio]\nmaster=0.2\n");
     OS::set_cmdline_args({"quorvel", "--", "--release-smoke"});
     EXPECT_DOUBLE_EQ(start()->master_volume, 0.2);
+}
+
+TEST_F(SettingsTest, AHeadlessRunAppliesWithoutAWindow) {
+    ASSERT_EQ(DisplayServer::get_singleton(), nullptr);
+    Settings* settings = start();
+    SignalRecorder recorder;
+    recorder.watch(settings->changed, "changed");
+    settings->fullscreen = true;
+    settings->apply();
+    EXPECT_EQ(recorder.count("changed"), 1u);
+}
+
+TEST_F(SettingsTest, SwitchesTheWindowOnlyWhenItsModeDiffers) {
+    std::string why;
+    if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
+    DisplayServer display;
+    Error opened =
+        display.open("quorvel settings test", 320, 240, DisplayServer::WINDOW_MODE_WINDOWED, false);
+    if (opened != OK) {
+        // The display named in DISPLAY may be gone; a private one is the second chance.
+        unsetenv("DISPLAY");
+        if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
+        opened = display.open("quorvel settings test", 320, 240, DisplayServer::WINDOW_MODE_WINDOWED, false);
+    }
+    if (opened != OK) GTEST_SKIP() << "no window can be opened: " << DisplayServer::last_error;
+
+    write_settings("[video]\nfullscreen=true\n");
+    Settings* settings = start();
+    EXPECT_EQ(display.get_window_mode(), DisplayServer::WINDOW_MODE_FULLSCREEN);
+    settings->fullscreen = false;
+    settings->apply();
+    EXPECT_EQ(display.get_window_mode(), DisplayServer::WINDOW_MODE_WINDOWED);
+
+    display.set_window_mode(DisplayServer::WINDOW_MODE_MAXIMIZED);
+    settings->apply();
+    EXPECT_EQ(display.get_window_mode(), DisplayServer::WINDOW_MODE_MAXIMIZED);
+    settings->fullscreen = true;
+    settings->apply();
+    EXPECT_EQ(display.get_window_mode(), DisplayServer::WINDOW_MODE_FULLSCREEN);
 }
