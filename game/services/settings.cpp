@@ -6,6 +6,7 @@
 #include <cmath>
 #include <variant>
 
+#include "engine/audio/audio_server.h"
 #include "engine/core/log.h"
 #include "engine/core/os.h"
 #include "engine/core/text.h"
@@ -90,8 +91,11 @@ void Settings::save() {
 }
 
 void Settings::apply() {
-    // Gap: the volumes reach the "Master" and "Effects" buses through the engine's sound buses, which
-    // are not part of this build: master at volume_db(master_volume), "Effects" at volume_db(effects_volume).
+    // The main bus is the first; it carries music and effects alike, "Effects" only the sound effects.
+    AudioServer* audio = AudioServer::get_singleton();
+    audio->set_bus_volume_db(0, static_cast<float>(volume_db(master_volume)));
+    int effects = audio->get_bus_index(EFFECTS_BUS);
+    if (effects >= 0) audio->set_bus_volume_db(effects, static_cast<float>(volume_db(effects_volume)));
     // A headless run has no window, and its mode is never touched. A window that already matches is left
     // alone: a maximised one counts as not full screen and stays maximised.
     DisplayServer* display = DisplayServer::get_singleton();
@@ -106,8 +110,14 @@ void Settings::apply() {
 void Settings::_enter_tree() {
     if (_started) return;
     _started = true;
-    // Gap: an "Effects" bus routed into "Master" is appended when the bus layout has none, through the
-    // engine's sound buses, which are not part of this build.
+    // Every sound effect plays on "Effects", so the bus must exist before the first sound does.
+    AudioServer* audio = AudioServer::get_singleton();
+    if (audio->get_bus_index(EFFECTS_BUS) < 0) {
+        audio->add_bus();
+        int index = audio->get_bus_count() - 1;
+        audio->set_bus_name(index, EFFECTS_BUS);
+        audio->set_bus_send(index, AudioServer::MASTER);
+    }
     // A developer test scene runs from the defaults, so a player's settings never change what it checks.
     if (!Services::started_on_test_scene()) {
         if (OS::has_feature("mobile")) fullscreen = true;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/audio/audio_server.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/message_queue.h"
@@ -23,6 +24,7 @@ class ResetSharedState : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         Clock::set_source(nullptr);
         MessageQueue::clear();
+        AudioServer::get_singleton()->reset();
         InputMap::clear();
         Input::get_singleton()->reset();
         Random::seed_shared(TEST_SEED);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/audio/audio_server.h"
 #include "engine/core/os.h"
 #include "engine/io/config_file.h"
 #include "engine/io/file_faults.h"
@@ -235,8 +236,10 @@ TEST_F(SettingsTest, AHeadlessRunAppliesWithoutAWindow) {
     SignalRecorder recorder;
     recorder.watch(settings->changed, "changed");
     settings->fullscreen = true;
+    settings->master_volume = 0.0;
     settings->apply();
     EXPECT_EQ(recorder.count("changed"), 1u);
+    EXPECT_FLOAT_EQ(AudioServer::get_singleton()->get_bus_volume_db(0), -80.0f);
 }
 
 TEST_F(SettingsTest, SwitchesTheWindowOnlyWhenItsModeDiffers) {
@@ -266,4 +269,40 @@ TEST_F(SettingsTest, SwitchesTheWindowOnlyWhenItsModeDiffers) {
     settings->fullscreen = true;
     settings->apply();
     EXPECT_EQ(display.get_window_mode(), DisplayServer::WINDOW_MODE_FULLSCREEN);
+}
+
+TEST_F(SettingsTest, AddsOneEffectsBusRoutedIntoTheMaster) {
+    AudioServer* audio = AudioServer::get_singleton();
+    start();
+    ASSERT_EQ(audio->get_bus_count(), 2);
+    EXPECT_EQ(audio->get_bus_name(1), StringName("Effects"));
+    EXPECT_EQ(audio->get_bus_send(1), AudioServer::MASTER);
+
+    // A layout that has the bus already keeps it as it is.
+    audio->reset();
+    audio->add_bus();
+    audio->add_bus();
+    ASSERT_TRUE(audio->set_bus_name(2, "Effects"));
+    SceneTree process;
+    Services::install(process);
+    EXPECT_EQ(audio->get_bus_count(), 3);
+    EXPECT_EQ(audio->get_bus_index("Effects"), 2);
+}
+
+TEST_F(SettingsTest, AppliesTheVolumesToTheBusesInDecibels) {
+    write_settings("[audio]\nmaster=0.5\neffects=0.0\n");
+    AudioServer* audio = AudioServer::get_singleton();
+    Settings* settings = start();
+    int effects = audio->get_bus_index("Effects");
+    EXPECT_NEAR(audio->get_bus_volume_db(0), -6.02, 0.005);
+    EXPECT_FLOAT_EQ(audio->get_bus_volume_db(effects), -80.0f);
+    // The master scales music and effects together; the effects volume only what plays on "Effects".
+    EXPECT_NEAR(audio->get_bus_chain_gain("Effects"), 0.5 * 0.0001, 1e-6);
+    EXPECT_NEAR(audio->get_bus_chain_gain(AudioServer::MASTER), 0.5, 1e-4);
+
+    settings->master_volume = 0.85;
+    settings->effects_volume = 1.0;
+    settings->apply();
+    EXPECT_NEAR(audio->get_bus_volume_db(0), -1.41, 0.005);
+    EXPECT_FLOAT_EQ(audio->get_bus_volume_db(effects), 0.0f);
 }
