@@ -8,9 +8,9 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/pcg32.h"
-#include "engine/core/text.h"
 #include "game/items/boons.h"
 #include "game/items/player_class.h"
+#include "game/network/session.h"
 
 QCLASS_IMPL(Profile)
 
@@ -97,8 +97,9 @@ int64_t Profile::points_between(int64_t from, int64_t to, int64_t mode) {
 }
 
 String Profile::clean_name(std::string_view name) {
-    String cleaned = Text::cut(Text::trim(name), NAME_LIMIT);
-    return cleaned.empty() ? String(DEFAULT_NAME) : cleaned;
+    // The same rule as the names of a co-op roster, since this is the name the other players are shown.
+    static_assert(NAME_LIMIT == Session::NAME_LIMIT);
+    return Session::clean_name(String(name));
 }
 
 void Profile::set_display_name(std::string_view name) {

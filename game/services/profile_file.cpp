@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
-#include "engine/core/text.h"
 #include "engine/io/files.h"
 #include "engine/io/json.h"
 #include "game/items/boons.h"
@@ -37,11 +36,13 @@ int64_t whole(const Variant& value) {
             break;
         case Variant::STRING:
         case Variant::STRING_NAME: {
-            String text = Text::trim(value.to_string());
-            if (text.empty()) return 0;
+            // The whole text must be the number, blanks around it aside.
+            String text = value.to_string();
             char* end = nullptr;
             number = std::strtod(text.c_str(), &end);
-            if (end != text.c_str() + text.size()) return 0;
+            if (end == text.c_str()) return 0;
+            while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+            if (*end != '\0') return 0;
             break;
         }
         default:
