@@ -1,6 +1,10 @@
 #include "game/services/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <functional>
 #include <string>
@@ -242,33 +246,62 @@ TEST_F(SettingsTest, AHeadlessRunAppliesWithoutAWindow) {
     EXPECT_FLOAT_EQ(AudioServer::get_singleton()->get_bus_volume_db(0), -80.0f);
 }
 
+namespace {
+
+constexpr int NO_WINDOW = 3;
+
+// Runs in a child process, so the GL driver and its threads never live in the test process: starts the
+// settings on a real window and answers 0, NO_WINDOW, or the number of the first step that went wrong.
+int switch_window_modes() {
+    DisplayServer display;
+    if (display.open("quorvel settings test", 320, 240, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
+        return NO_WINDOW;
+    if (Files::write_text(settings_path(), "[video]\nfullscreen=true\n") != OK) return 10;
+    SceneTree tree;
+    Services::install(tree);
+    Settings* settings = Services::settings(&tree);
+    if (display.get_window_mode() != DisplayServer::WINDOW_MODE_FULLSCREEN) return 11;
+    settings->fullscreen = false;
+    settings->apply();
+    if (display.get_window_mode() != DisplayServer::WINDOW_MODE_WINDOWED) return 12;
+    // A maximised window is not full screen, so it already matches and stays maximised.
+    display.set_window_mode(DisplayServer::WINDOW_MODE_MAXIMIZED);
+    settings->apply();
+    if (display.get_window_mode() != DisplayServer::WINDOW_MODE_MAXIMIZED) return 13;
+    settings->fullscreen = true;
+    settings->apply();
+    if (display.get_window_mode() != DisplayServer::WINDOW_MODE_FULLSCREEN) return 14;
+    return 0;
+}
+
+// The child's exit code; it leaves without the leak check, which the GL driver's threads upset.
+int run_child() {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int code = switch_window_modes();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+}  // namespace
+
 TEST_F(SettingsTest, SwitchesTheWindowOnlyWhenItsModeDiffers) {
     std::string why;
     if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
-    DisplayServer display;
-    Error opened =
-        display.open("quorvel settings test", 320, 240, DisplayServer::WINDOW_MODE_WINDOWED, false);
-    if (opened != OK) {
+    int code = run_child();
+    if (code == NO_WINDOW) {
         // The display named in DISPLAY may be gone; a private one is the second chance.
         unsetenv("DISPLAY");
         if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
-        opened = display.open("quorvel settings test", 320, 240, DisplayServer::WINDOW_MODE_WINDOWED, false);
+        code = run_child();
     }
-    if (opened != OK) GTEST_SKIP() << "no window can be opened: " << DisplayServer::last_error;
-
-    write_settings("[video]\nfullscreen=true\n");
-    Settings* settings = start();
-    EXPECT_EQ(display.get_window_mode(), DisplayServer::WINDOW_MODE_FULLSCREEN);
-    settings->fullscreen = false;
-    settings->apply();
-    EXPECT_EQ(display.get_window_mode(), DisplayServer::WINDOW_MODE_WINDOWED);
-
-    display.set_window_mode(DisplayServer::WINDOW_MODE_MAXIMIZED);
-    settings->apply();
-    EXPECT_EQ(display.get_window_mode(), DisplayServer::WINDOW_MODE_MAXIMIZED);
-    settings->fullscreen = true;
-    settings->apply();
-    EXPECT_EQ(display.get_window_mode(), DisplayServer::WINDOW_MODE_FULLSCREEN);
+    if (code == NO_WINDOW) GTEST_SKIP() << "no window can be opened on any display";
+    EXPECT_EQ(code, 0) << "the windowed process failed at that step";
 }
 
 TEST_F(SettingsTest, AddsOneEffectsBusRoutedIntoTheMaster) {
