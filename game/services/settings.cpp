@@ -86,8 +86,11 @@ void Settings::save() {
         std::visit([&](auto member) { file.set_value(field.section, field.key, Variant(this->*member)); },
                    field.member);
     String path = Files::user_path(PATH);
-    if (path.empty() || Files::replace_text_atomically(path, file.to_text()) != OK)
+    // The file is replaced atomically, so a failed save leaves the previous one whole.
+    if (path.empty())
         Log::warning(fmt::format("Could not save the settings: {}", Files::last_error));
+    else if (file.save(path) != OK)
+        Log::warning(fmt::format("Could not save the settings: {}", ConfigFile::last_error));
 }
 
 void Settings::apply() {
