@@ -1,8 +1,5 @@
 #include "game/services/services.h"
 
-#include <algorithm>
-
-#include "engine/core/os.h"
 #include "engine/scene/node.h"
 #include "game/network/session.h"
 #include "game/services/dimension_manager.h"
@@ -24,9 +21,6 @@ const Slot START_UP[] = {
     {"DimensionManager", []() -> Node* { return new DimensionManager(); }},
     {"Session", []() -> Node* { return new Session(); }},
 };
-
-// Scenes of the developer folder: checks run from them must not depend on the player's files.
-const char* const TEST_FOLDER = "tests/";
 
 }  // namespace
 
@@ -66,12 +60,13 @@ Session* Services::session(const SceneTree* tree) {
 }
 
 bool Services::started_on_test_scene() {
-    for (const String& arg : OS::get_cmdline_args())
-        if (arg.rfind(TEST_FOLDER, 0) == 0) return true;
+    // Gap: the command-line arguments come from the process arguments of the data kit, which are not
+    // part of this build; until then no start counts as one on a developer test scene.
     return false;
 }
 
 bool Services::automated_run() {
-    const std::vector<String>& user = OS::get_cmdline_user_args();
-    return std::find(user.begin(), user.end(), "--release-smoke") != user.end() || started_on_test_scene();
+    // Gap: "--release-smoke" is found among the user arguments of the data kit's process arguments,
+    // which are not part of this build.
+    return started_on_test_scene();
 }

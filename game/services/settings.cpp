@@ -8,8 +8,6 @@
 
 #include "engine/audio/audio_server.h"
 #include "engine/core/log.h"
-#include "engine/core/os.h"
-#include "engine/core/text.h"
 #include "engine/io/config_file.h"
 #include "engine/io/files.h"
 #include "engine/render/display_server.h"
@@ -34,6 +32,15 @@ const Field FIELDS[] = {
     {"network", "port", &Settings::last_port},
 };
 
+// The first `characters` characters of UTF-8 text, never half of one.
+String cut(const String& text, size_t characters) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++count > characters)
+            return text.substr(0, i);
+    return text;
+}
+
 // A stored value of a kind the field cannot take keeps the field's current value.
 void read_into(const Variant& stored, double& field) {
     // Every real setting is a factor 0..1.
@@ -46,7 +53,7 @@ void read_into(const Variant& stored, bool& field) {
 
 void read_into(const Variant& stored, String& field) {
     if (stored.is_string() || stored.is_num() || stored.get_type() == Variant::BOOL)
-        field = Text::cut(stored.to_string(), Settings::ADDRESS_LIMIT);
+        field = cut(stored.to_string(), Settings::ADDRESS_LIMIT);
 }
 
 void read_into(const Variant& stored, int64_t& field) {
@@ -123,7 +130,8 @@ void Settings::_enter_tree() {
     }
     // A developer test scene runs from the defaults, so a player's settings never change what it checks.
     if (!Services::started_on_test_scene()) {
-        if (OS::has_feature("mobile")) fullscreen = true;
+        // Gap: on a mobile device `fullscreen` becomes true here, before the file is read; the device
+        // features come from the data kit's process queries, which are not part of this build.
         load();
     }
     apply();

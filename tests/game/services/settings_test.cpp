@@ -10,7 +10,6 @@
 #include <string>
 
 #include "engine/audio/audio_server.h"
-#include "engine/core/os.h"
 #include "engine/io/config_file.h"
 #include "engine/io/file_faults.h"
 #include "engine/io/files.h"
@@ -33,11 +32,6 @@ void write_settings(const String& text) {
 
 class SettingsTest : public testing::Test {
 protected:
-    void TearDown() override {
-        OS::set_cmdline_args({});
-        OS::set_feature("mobile", false);
-    }
-
     // Starts the services as the game does, which loads and applies the settings.
     Settings* start() {
         Services::install(tree);
@@ -204,34 +198,6 @@ TEST_F(SettingsTest, ApplyEmitsChanged) {
     recorder.watch(settings->changed, "changed");
     settings->apply();
     EXPECT_EQ(recorder.names(), std::vector<std::string>{"changed"});
-}
-
-TEST_F(SettingsTest, MobileDevicesStartFullScreenUnlessTheFileSaysOtherwise) {
-    OS::set_feature("mobile", true);
-    {
-        SceneTree process;
-        Services::install(process);
-        EXPECT_TRUE(Services::settings(&process)->fullscreen);
-    }
-    write_settings("[video]\nfullscreen=false\n");
-    SceneTree process;
-    Services::install(process);
-    EXPECT_FALSE(Services::settings(&process)->fullscreen);
-}
-
-TEST_F(SettingsTest, ADeveloperTestSceneRunsFromTheDefaults) {
-    write_settings("[audio]\nmaster=0.2\n[video]\nfullscreen=true\n");
-    OS::set_feature("mobile", true);
-    OS::set_cmdline_args({"quorvel", "tests/SettingsCheck"});
-    Settings* settings = start();
-    EXPECT_DOUBLE_EQ(settings->master_volume, 0.85);
-    EXPECT_FALSE(settings->fullscreen);
-}
-
-TEST_F(SettingsTest, TheReleaseSelfCheckStillReadsTheFile) {
-    write_settings("[audio]\nmaster=0.2\n");
-    OS::set_cmdline_args({"quorvel", "--", "--release-smoke"});
-    EXPECT_DOUBLE_EQ(start()->master_volume, 0.2);
 }
 
 TEST_F(SettingsTest, AHeadlessRunAppliesWithoutAWindow) {
