@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/error.h"
 #include "engine/core/string_name.h"
 #include "engine/io/resource.h"
 #include "engine/render/texture2d.h"
@@ -43,8 +44,17 @@ public:
     std::shared_ptr<Texture2D> get_frame_texture(const StringName& anim, int index) const;
     double get_frame_duration(const StringName& anim, int index) const;
 
-    // Gap: reading a frame set from a file by logical path ("assets/generated/ovrek/frames") waits for the
-    // asset generator's frame-set files; sets are built in code until then.
+    // A frame set file: a JSON description beside its sheet pictures (see sprite_frames_file.cpp). Each
+    // frame is a region of a sheet; its duration, contact, pivot, body height and hand records ride on the
+    // frame texture's metadata. The loader's entry points.
+    static std::shared_ptr<SpriteFrames> load_from_file(const String& file, Error& error);
+    // One animation "default" of the checkerboard placeholder picture.
+    static std::shared_ptr<SpriteFrames> make_placeholder();
+    // Reads a description already in memory; sheet names are looked up in `folder`.
+    static std::shared_ptr<SpriteFrames> parse(const String& json, const String& folder, Error& error,
+                                               String& message);
+    // The reason the last file failed to load, for the warning log and tests.
+    static thread_local String last_error;
 
 private:
     struct Frame {
