@@ -10,6 +10,7 @@
 
 #include "tools/asset_gen/audio_writer.h"
 #include "tools/asset_gen/cue_recipes.h"
+#include "tools/asset_gen/figure_art.h"
 #include "tools/asset_gen/item_art.h"
 #include "tools/asset_gen/music_recipes.h"
 #include "tools/asset_gen/painter.h"
@@ -52,6 +53,12 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
             break;
         case AssetFamily::FIGURE_FRAME:
             WorldArt::paint_direwolf(p, entry);
+            break;
+        case AssetFamily::FIGURE_PORTRAIT:
+            FigureArt::paint_portrait(p, entry);
+            break;
+        case AssetFamily::FIGURE_UNDERLAY:
+            FigureArt::paint_underlay(p, entry);
             break;
         case AssetFamily::LIGHT_TEXTURE:
             WorldArt::paint_soft_light(surface);
@@ -108,6 +115,8 @@ std::string AssetGenerator::generate(const AssetEntry& entry, const Options& opt
             return write_file(path, WorldArt::shadow_svg(entry));
         case AssetFormat::TTF:
             return copy_font(entry, options, path);
+        case AssetFormat::FRAMES:
+            return FigureArt::write_set(entry, path);
         default:
             break;
     }

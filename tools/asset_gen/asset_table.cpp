@@ -210,11 +210,70 @@ void add_sounds(std::vector<AssetEntry>& t) {
                           90.0, true));
 }
 
+AssetEntry figure_set(const std::string& key, int views, std::vector<FigureAnimation> extra) {
+    bool classic = views == 5;
+    AssetEntry s = image("assets/generated/" + key + "/frames", AssetFamily::FIGURE_SET, key, 0);
+    s.format = AssetFormat::FRAMES;
+    s.file = s.logical + ".json";
+    s.width = classic ? AssetTable::CLASSIC_WIDTH : AssetTable::FIGURE_SET_WIDTH;
+    s.height = classic ? AssetTable::CLASSIC_HEIGHT : AssetTable::FIGURE_SET_HEIGHT;
+    s.pivot_x = classic ? AssetTable::CLASSIC_PIVOT_X : s.width / 2;
+    s.pivot_y = classic ? AssetTable::CLASSIC_PIVOT_Y : s.height - 12;
+    s.columns = views;
+    s.animations = {{"idle", 4}, {"walk", 6}, {"run", 6}, {"death", 5}, {"jump", 4}, {"recoil", 3}};
+    s.animations.insert(s.animations.end(), extra.begin(), extra.end());
+    return s;
+}
+
+void add_figures(std::vector<AssetEntry>& t) {
+    // Every calling can hold a bow, so every calling's set can shoot.
+    t.push_back(figure_set("ranger", 8, {{"shoot", 4}, {"wind_dash", 4}, {"leaf_vortex", 5}}));
+    t.push_back(figure_set(
+        "engineer", 8, {{"shoot", 4}, {"hammer_smash", 5}, {"defensive_forge", 5}, {"deploy_turret", 4}}));
+    t.push_back(
+        figure_set("cleric", 8,
+                   {{"shoot", 4}, {"raised_hand_cast", 4}, {"open_arms_prayer", 5}, {"hands_to_chest", 4}}));
+    t.push_back(figure_set("berserker", 8,
+                           {{"shoot", 4},
+                            {"attack_swing", 5},
+                            {"war_cry", 4},
+                            {"whirling_axe", 6},
+                            {"earth_shatter", 5},
+                            {"crimson_judgment", 5}}));
+    t.push_back(figure_set("wild_knight", 8,
+                           {{"shoot", 4}, {"oath_slash", 5}, {"holy_light", 5}, {"dawn_judgment", 5}}));
+    t.push_back(figure_set("sword_slinger", 8,
+                           {{"shoot", 4},
+                            {"downward_sword_slash", 5},
+                            {"rising_sword_slash", 4},
+                            {"spell_chant", 4},
+                            {"overhead_slash", 5}}));
+    t.push_back(figure_set("wild_wolf", 8, {{"bite", 4}}));
+    t.push_back(figure_set("ovrek", 5, {{"shoot", 4}, {"attack_swing", 5}}));
+    AssetEntry underlay =
+        image("assets/generated/ovrek/underlay.png", AssetFamily::FIGURE_UNDERLAY, "ovrek", 0);
+    underlay.width = AssetTable::CLASSIC_WIDTH * 5;
+    underlay.height = AssetTable::CLASSIC_HEIGHT;
+    underlay.columns = 5;
+    t.push_back(underlay);
+    // The calling screen's standing pictures, painted from the same figures.
+    const char* portraits[][2] = {
+        {"ranger", "assets/ranger-reskin/Rotations/Woodland_Ranger/south-east.png"},
+        {"engineer", "assets/engineer/Rotations/Dwarven_Hammer_Engineer hand clean/south-east.png"},
+        {"cleric", "assets/cleric/Rotations/south-east.png"},
+        {"berserker", "assets/berzerker/Rotations/Battle_Axemaiden/south-east.png"},
+        {"wild_knight", "assets/paladin/Rotations/Female_Paladin_Sword/south-east.png"},
+        {"sword_slinger", "assets/Orlisk/Rotations/Young_Swordswoman_Idle/south-east.png"}};
+    for (const auto& p : portraits)
+        t.push_back(image(p[1], AssetFamily::FIGURE_PORTRAIT, p[0], AssetTable::FIGURE_FRAME_SIZE));
+}
+
 std::vector<AssetEntry> build() {
     std::vector<AssetEntry> t;
     add_items(t);
     add_skill_sheets(t);
     add_world_art(t);
+    add_figures(t);
     add_sounds(t);
     return t;
 }

@@ -7,26 +7,30 @@
 // which file answers it under the resource root, and the shape the file must have. The generator draws each
 // row with the recipe of its family; the asset check reads the same rows back against the written files.
 
-enum class AssetFormat { PNG, SVG, WAV, OGG, MP3, TTF };
+// FRAMES: a frame set, a JSON description (the file) with its sheet pictures beside it.
+enum class AssetFormat { PNG, SVG, WAV, OGG, MP3, TTF, FRAMES };
 
 // One recipe per family of assets; a later kind of art is a new family and its rows.
 enum class AssetFamily {
-    MATERIAL,        // wood, bone, stone
-    CONSUMABLE,      // potions and the mushroom
-    LEGACY_ICON,     // the numbered icons of the old item pack: candle, night watch, boons, skills
-    BASIC_TOOL,      // the six tools that every calling can hold
-    WEAPON,          // a calling's weapon of one tier
-    PRESTIGE_COIN,   // the coin of a prestige step
-    SKILL_SHEET,     // a calling's sheet that skill icons are cut from
-    STRUCTURE_CARD,  // a blueprint's card
-    FIGURE_FRAME,    // a single frame of a figure (the direwolf seen from the south-east)
-    LIGHT_TEXTURE,   // the shared soft light
-    SHADOW,          // the ground shadow under props
-    FONT,            // a copied typeface
-    SOUND_CUE,       // one variant of a sound cue
-    DEATH_STING,     // the sound of a player's death
-    MUSIC,           // a looping music track
-    AMBIENT_LOOP,    // a seamless weather loop
+    MATERIAL,         // wood, bone, stone
+    CONSUMABLE,       // potions and the mushroom
+    LEGACY_ICON,      // the numbered icons of the old item pack: candle, night watch, boons, skills
+    BASIC_TOOL,       // the six tools that every calling can hold
+    WEAPON,           // a calling's weapon of one tier
+    PRESTIGE_COIN,    // the coin of a prestige step
+    SKILL_SHEET,      // a calling's sheet that skill icons are cut from
+    STRUCTURE_CARD,   // a blueprint's card
+    FIGURE_FRAME,     // a single frame of a figure (the direwolf seen from the south-east)
+    FIGURE_SET,       // a figure's whole frame set: a calling's, the direwolf's, or the classic five-view set
+    FIGURE_PORTRAIT,  // a calling's standing picture facing south-east, from its own figure
+    FIGURE_UNDERLAY,  // the classic figure's body without its tool arm, one column per view
+    LIGHT_TEXTURE,    // the shared soft light
+    SHADOW,           // the ground shadow under props
+    FONT,             // a copied typeface
+    SOUND_CUE,        // one variant of a sound cue
+    DEATH_STING,      // the sound of a player's death
+    MUSIC,            // a looping music track
+    AMBIENT_LOOP,     // a seamless weather loop
 };
 
 // A skill icon cut from a sheet: the square of `side` centred on (cx, cy).
@@ -35,6 +39,12 @@ struct SheetSquare {
     int cx = 0;
     int cy = 0;
     int side = 0;
+};
+
+// One animation of a frame set, painted in every view of the set.
+struct FigureAnimation {
+    std::string name;
+    int frames = 0;
 };
 
 struct AssetEntry {
@@ -50,6 +60,11 @@ struct AssetEntry {
     int columns = 1;
     int rows = 1;
     std::vector<SheetSquare> squares;
+    // Frame sets: width and height are one frame's, columns the number of views (8, or 5 for the classic
+    // set), pivot the frame point on the figure's feet.
+    std::vector<FigureAnimation> animations;
+    int pivot_x = 0;
+    int pivot_y = 0;
     // Sounds.
     int channels = 0;
     int sample_rate = 0;
@@ -63,6 +78,13 @@ namespace AssetTable {
 inline constexpr int ICON_SIZE = 128;
 // Figure frames are square; the figure scales the painted body to its on-screen height.
 inline constexpr int FIGURE_FRAME_SIZE = 256;
+// Frames of the callings' sets; the classic set is painted larger, its pivot fixed by the arm rig.
+inline constexpr int FIGURE_SET_WIDTH = 128;
+inline constexpr int FIGURE_SET_HEIGHT = 144;
+inline constexpr int CLASSIC_WIDTH = 336;
+inline constexpr int CLASSIC_HEIGHT = 384;
+inline constexpr int CLASSIC_PIVOT_X = 168;
+inline constexpr int CLASSIC_PIVOT_Y = 344;
 inline constexpr int CUE_RATE = 44100;
 inline constexpr int MUSIC_RATE = 22050;
 

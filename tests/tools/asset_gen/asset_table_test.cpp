@@ -168,6 +168,15 @@ TEST(AssetTable, EveryDeclaredFileIsWrittenInItsShape) {
                 EXPECT_NE(text.find("height=\"" + std::to_string(entry.height) + "\""), std::string::npos);
                 break;
             }
+            case AssetFormat::FRAMES: {
+                // The description lists its sheets, each written beside it.
+                std::string text = read_all(path);
+                EXPECT_EQ(text.rfind("{\"sheets\": [", 0), 0u);
+                for (const FigureAnimation& anim : entry.animations)
+                    EXPECT_TRUE(fs::is_regular_file(fs::path(path).parent_path() / (anim.name + ".png")))
+                        << anim.name;
+                break;
+            }
             case AssetFormat::TTF: {
                 std::string head = read_all(path).substr(0, 4);
                 EXPECT_TRUE(head == std::string("\0\1\0\0", 4) || head == "true" || head == "OTTO");
@@ -202,7 +211,7 @@ TEST(AssetTable, LogicalPathsAreUniqueAndMapToTheirFiles) {
         if (fs::path(entry.logical).has_extension()) {
             EXPECT_EQ(entry.file, entry.logical);
         } else {
-            EXPECT_EQ(entry.file, entry.logical + ".png");
+            EXPECT_EQ(entry.file, entry.logical + (entry.format == AssetFormat::FRAMES ? ".json" : ".png"));
         }
         EXPECT_EQ(AssetTable::find(entry.logical), &entry);
     }
@@ -236,6 +245,12 @@ TEST(AssetTable, GeneratingAgainWritesTheSameBytes) {
         SCOPED_TRACE(entry.logical);
         EXPECT_TRUE(read_all(root_path(entry)) == read_all((again / entry.file).string()))
             << "differs between runs";
+        for (const FigureAnimation& anim : entry.animations) {
+            fs::path sheet = fs::path(entry.file).parent_path() / (anim.name + ".png");
+            EXPECT_TRUE(read_all((fs::path(QUORVEL_RESOURCE_ROOT) / sheet).string()) ==
+                        read_all((again / sheet).string()))
+                << anim.name << " differs between runs";
+        }
     }
     fs::remove_all(again);
 }
