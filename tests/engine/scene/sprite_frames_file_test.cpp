@@ -3,11 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "engine/io/resource_loader.h"
 #include "engine/render/atlas_texture.h"
 #include "engine/render/image.h"
 #include "engine/scene/sprite_frames.h"
+#include "tests/support/resource_root.h"
 #include "tests/support/warning_capture.h"
 
 namespace fs = std::filesystem;
@@ -23,27 +25,14 @@ protected:
         Image sheet(64, 32);
         sheet.fill(Color(0, 1, 0));
         ASSERT_EQ(sheet.save_png((_root / "figs/a/walk.png").string()), OK);
-        const char* old = getenv("QUORVEL_RESOURCES");
-        _had = old != nullptr;
-        if (old) _old = old;
-        setenv("QUORVEL_RESOURCES", _root.c_str(), 1);
-        ResourceLoader::reset_resource_root();
-        ResourceLoader::clear_cache();
+        _root_switch = std::make_unique<ScopedResourceRoot>(_root.string());
     }
-    void TearDown() override {
-        if (_had)
-            setenv("QUORVEL_RESOURCES", _old.c_str(), 1);
-        else
-            unsetenv("QUORVEL_RESOURCES");
-        ResourceLoader::reset_resource_root();
-        ResourceLoader::clear_cache();
-    }
+    void TearDown() override { _root_switch.reset(); }
     void write(const std::string& json) { std::ofstream(_root / "figs/a/frames.json") << json; }
     String folder() const { return (_root / "figs/a").string(); }
 
     fs::path _root;
-    bool _had = false;
-    std::string _old;
+    std::unique_ptr<ScopedResourceRoot> _root_switch;
 };
 
 const char* GOOD = R"({

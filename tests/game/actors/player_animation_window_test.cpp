@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,11 +16,11 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
 #include "game/actors/player_animation.h"
+#include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
 
-constexpr int NO_WINDOW = 77;
 constexpr int CELL_W = 96;
 constexpr int CELL_H = 104;
 constexpr int COLUMNS = 8;
@@ -34,7 +32,7 @@ int draw_callings_in_window() {
     const int w = CELL_W * COLUMNS, h = CELL_H * 6;
     DisplayServer display;
     if (display.open("quorvel callings", w, h, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return NO_WINDOW;
+        return WINDOW_UNAVAILABLE;
     GLCanvasBackend backend;
     String message;
     if (backend.init(message) != OK) {
@@ -71,19 +69,6 @@ int draw_callings_in_window() {
     return shot->save_png(SHOT) == OK ? 0 : 5;
 }
 
-int run_child() {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int code = draw_callings_in_window();
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
 struct Mean {
     double r = 0, g = 0, b = 0;
     int n = 0;
@@ -116,20 +101,10 @@ Mean figure_colour(const Image& shot, int row) {
 
 TEST(PlayerAnimationWindow, TheSixCallingsWalkInEightViewsAndReadApart) {
     std::string why;
-    if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
-    setenv("QUORVEL_RESOURCES", QUORVEL_RESOURCE_ROOT, 1);
-    ResourceLoader::reset_resource_root();
-    ResourceLoader::clear_cache();
+    ScopedResourceRoot generated(QUORVEL_RESOURCE_ROOT);
     std::remove(SHOT);
-    int code = run_child();
-    if (code == NO_WINDOW) {
-        unsetenv("DISPLAY");
-        if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
-        code = run_child();
-    }
-    unsetenv("QUORVEL_RESOURCES");
-    ResourceLoader::reset_resource_root();
-    if (code == NO_WINDOW) GTEST_SKIP() << "no window can be opened on any display";
+    int code = run_windowed_child(draw_callings_in_window, why);
+    if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
     ASSERT_EQ(code, 0) << "the drawing process failed";
     Image shot;
     ASSERT_EQ(shot.load_png(SHOT), OK);

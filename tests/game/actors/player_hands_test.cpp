@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "engine/io/resource_loader.h"
 #include "game/actors/player_animation.h"
+#include "tests/support/resource_root.h"
 
 namespace fs = std::filesystem;
 
@@ -32,15 +34,11 @@ protected:
              "right_hand": {"grip": [50, 21], "shoulder": [44, 9], "elbow": [48, 15],
                             "hand_rect": [46, 17, 8, 8], "visible": true}},
             {"sheet": 0, "region": [64, 0, 64, 64]}]}]})";
-        setenv("QUORVEL_RESOURCES", root.c_str(), 1);
-        ResourceLoader::reset_resource_root();
-        ResourceLoader::clear_cache();
+        _root_switch = std::make_unique<ScopedResourceRoot>(root.string());
     }
-    void TearDown() override {
-        unsetenv("QUORVEL_RESOURCES");
-        ResourceLoader::reset_resource_root();
-        ResourceLoader::clear_cache();
-    }
+    void TearDown() override { _root_switch.reset(); }
+
+    std::unique_ptr<ScopedResourceRoot> _root_switch;
 };
 
 }  // namespace

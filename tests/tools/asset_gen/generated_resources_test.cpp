@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio_stream.h"
@@ -10,6 +11,7 @@
 #include "engine/render/image_texture.h"
 #include "engine/render/texture2d.h"
 #include "engine/scene/sprite_frames.h"
+#include "tests/support/resource_root.h"
 #include "tools/asset_gen/asset_table.h"
 
 namespace {
@@ -17,26 +19,11 @@ namespace {
 // Points the game's resource loader at the build's generated tree for one test.
 class GeneratedResources : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("QUORVEL_RESOURCES");
-        _had = old != nullptr;
-        if (old) _old = old;
-        setenv("QUORVEL_RESOURCES", QUORVEL_RESOURCE_ROOT, 1);
-        ResourceLoader::reset_resource_root();
-        ResourceLoader::clear_cache();
-    }
-    void TearDown() override {
-        if (_had)
-            setenv("QUORVEL_RESOURCES", _old.c_str(), 1);
-        else
-            unsetenv("QUORVEL_RESOURCES");
-        ResourceLoader::reset_resource_root();
-        ResourceLoader::clear_cache();
-    }
+    void SetUp() override { _root_switch = std::make_unique<ScopedResourceRoot>(QUORVEL_RESOURCE_ROOT); }
+    void TearDown() override { _root_switch.reset(); }
 
 private:
-    bool _had = false;
-    std::string _old;
+    std::unique_ptr<ScopedResourceRoot> _root_switch;
 };
 
 }  // namespace
