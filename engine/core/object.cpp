@@ -65,6 +65,8 @@ bool Object::set(const StringName& name, const Variant& value) {
 }
 
 Variant Object::get_indexed(const String& path) const {
+    Variant custom;
+    if (_get_path(path, custom)) return custom;
     size_t colon = path.find(':');
     if (colon == String::npos) return get(StringName(path));
     Variant whole = get(StringName(path.substr(0, colon)));
@@ -78,6 +80,8 @@ Variant Object::get_indexed(const String& path) const {
 }
 
 bool Object::set_indexed(const String& path, const Variant& value) {
+    bool done = false;
+    if (_set_path(path, value, done)) return done;
     size_t colon = path.find(':');
     if (colon == String::npos) return set(StringName(path), value);
     StringName base(path.substr(0, colon));

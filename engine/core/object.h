@@ -49,6 +49,11 @@ public:
     std::vector<StringName> get_meta_list() const;
 
 protected:
+    // Paths that lead into something that is not a plain property (a material's shader parameters). True
+    // when the path was handled; `done` then says whether the value was taken.
+    virtual bool _get_path(const String& /*path*/, Variant& /*out*/) const { return false; }
+    virtual bool _set_path(const String& /*path*/, const Variant& /*value*/, bool& /*done*/) { return false; }
+
     // Makes handles and connections treat the object as gone before its memory is released.
     void _unregister_instance();
 

@@ -80,7 +80,7 @@ String ResourceLoader::find_share_near(const String& start) {
 }
 
 const std::vector<String>& ResourceLoader::extensions() {
-    static const std::vector<String> list = {".png", ".svg", ".wav", ".ogg", ".mp3", ".ttf", ".json"};
+    static const std::vector<String> list = {".png", ".svg", ".wav", ".ogg", ".mp3", ".ttf", ".json", ".glsl"};
     return list;
 }
 

@@ -2,19 +2,22 @@
 
 #include "engine/io/resource.h"
 
-// How a canvas item's pixels are combined with what lies beneath, and (through the kinds that derive from
-// it) which shader draws them. Every draw carries one: none means the plain textured, tinted draw.
+// How a canvas item's pixels are combined with what lies beneath, whether 2D lights reach them, and
+// (through ShaderMaterial) which shader draws them. Every draw carries one: none means the plain
+// textured, tinted, lit draw.
 class Material : public Resource {
     QCLASS(Material, Resource)
 public:
     enum BlendMode { BLEND_MIX, BLEND_ADD, BLEND_SUB, BLEND_MUL, BLEND_PREMULT_ALPHA };
+    // Normal: lit by the light pass; unshaded: drawn as is; light only: only where lights fall.
+    enum LightMode { LIGHT_MODE_NORMAL, LIGHT_MODE_UNSHADED, LIGHT_MODE_LIGHT_ONLY };
 
     BlendMode get_blend_mode() const { return _blend_mode; }
     void set_blend_mode(BlendMode mode) { _blend_mode = mode; }
-
-    // Gap: shader programs with named parameters, and whether a draw ignores 2D lights, come with
-    // ShaderMaterial and CanvasItemMaterial, which the materials and lights work adds on this class.
+    LightMode get_light_mode() const { return _light_mode; }
+    void set_light_mode(LightMode mode) { _light_mode = mode; }
 
 private:
     BlendMode _blend_mode = BLEND_MIX;
+    LightMode _light_mode = LIGHT_MODE_NORMAL;
 };

@@ -1,5 +1,7 @@
 #include "engine/scene/canvas_item.h"
 
+#include "engine/render/shader_material.h"
+
 #include "engine/scene/canvas_layer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
@@ -163,4 +165,25 @@ void CanvasItem::draw_set_transform(Vector2 position, double rotation, Vector2 s
 
 void CanvasItem::draw_set_transform_matrix(const Transform2D& xform) {
     _draw_list.set_transform(xform);
+}
+
+namespace {
+constexpr const char* MATERIAL_PATH = "material:";
+}  // namespace
+
+bool CanvasItem::_get_path(const String& path, Variant& out) const {
+    if (path.rfind(MATERIAL_PATH, 0) != 0) return false;
+    auto* sm = dynamic_cast<const ShaderMaterial*>(_material.get());
+    if (!sm) return false;
+    return sm->get_path(path.substr(std::char_traits<char>::length(MATERIAL_PATH)), out);
+}
+
+bool CanvasItem::_set_path(const String& path, const Variant& value, bool& done) {
+    if (path.rfind(MATERIAL_PATH, 0) != 0) return false;
+    auto* sm = dynamic_cast<ShaderMaterial*>(_material.get());
+    if (!sm) return false;
+    String rest = path.substr(std::char_traits<char>::length(MATERIAL_PATH));
+    if (rest.rfind(ShaderMaterial::PARAMETER_PREFIX, 0) != 0) return false;
+    done = sm->set_path(rest, value);
+    return true;
 }

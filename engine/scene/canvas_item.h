@@ -124,6 +124,10 @@ public:
     static void _bind(ClassInfo& info);
 
 protected:
+    // "material:shader_parameter/<name>" reaches the item's shader material.
+    bool _get_path(const String& path, Variant& out) const override;
+    bool _set_path(const String& path, const Variant& value, bool& done) override;
+
     bool _redraw_pending = true;
 
 private:
