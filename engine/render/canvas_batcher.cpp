@@ -7,18 +7,20 @@ void CanvasBatcher::begin(Rect2 screen) {
     _vertices.clear();
     _indices.clear();
     _batches.clear();
+    _lighting = -1;
     _items_drawn = 0;
     _items_culled = 0;
 }
 
-int CanvasBatcher::_slot_for(const ImageTexture* texture, Texture2D::Filter filter, const Material* material,
-                             Material::BlendMode blend) {
+int CanvasBatcher::_slot_for(const ImageTexture* texture, Texture2D::Filter filter, const Key& key) {
     if (!_batches.empty()) {
         CanvasBatch& b = _batches.back();
-        if (b.material == material && b.blend == blend) {
+        if (b.material == key.material && b.blend == key.blend && b.lighting == key.lighting &&
+            b.light_mask == key.light_mask && b.light_mode == key.light_mode) {
             for (int i = 0; i < b.texture_count; ++i)
                 if (b.textures[i] == texture && b.filters[i] == filter) return i;
-            if (b.texture_count < CanvasBatch::MAX_TEXTURE_SLOTS) {
+            int slots = key.material && key.material->has_shader() ? 1 : CanvasBatch::MAX_TEXTURE_SLOTS;
+            if (b.texture_count < slots) {
                 b.textures[b.texture_count] = texture;
                 b.filters[b.texture_count] = filter;
                 return b.texture_count++;
@@ -26,8 +28,11 @@ int CanvasBatcher::_slot_for(const ImageTexture* texture, Texture2D::Filter filt
         }
     }
     CanvasBatch fresh;
-    fresh.material = material;
-    fresh.blend = blend;
+    fresh.material = key.material;
+    fresh.blend = key.blend;
+    fresh.lighting = key.lighting;
+    fresh.light_mask = key.light_mask;
+    fresh.light_mode = key.light_mode;
     fresh.textures[0] = texture;
     fresh.filters[0] = filter;
     fresh.texture_count = 1;
@@ -44,7 +49,11 @@ void CanvasBatcher::add(const CanvasDrawList& list, const Transform2D& transform
         return;
     }
     ++_items_drawn;
-    Material::BlendMode blend = material ? material->get_blend_mode() : Material::BLEND_MIX;
+    Key key{material, material ? material->get_blend_mode() : Material::BLEND_MIX, _lighting, 0,
+            material ? material->get_light_mode() : Material::LIGHT_MODE_NORMAL};
+    // Unshaded items skip the light pass, so they batch alike whatever their mask.
+    if (key.light_mode == Material::LIGHT_MODE_UNSHADED) key.lighting = -1;
+    if (key.lighting >= 0) key.light_mask = light_mask;
     float mask = static_cast<float>(light_mask);
     for (const DrawSurface& s : list.surfaces) {
         if (s.index_count == 0) continue;
@@ -54,7 +63,7 @@ void CanvasBatcher::add(const CanvasDrawList& list, const Transform2D& transform
         // A cut-out of a sheet samples as the sheet does unless it says otherwise.
         if (filter == Texture2D::FILTER_DEFAULT && base) filter = base->get_filter();
         if (filter == Texture2D::FILTER_DEFAULT) filter = Texture2D::FILTER_LINEAR;
-        float slot = static_cast<float>(_slot_for(base, filter, material, blend));
+        float slot = static_cast<float>(_slot_for(base, filter, key));
         size_t vbase = _vertices.size();
         _vertices.resize(vbase + s.vertex_count);
         BatchVertex* out = &_vertices[vbase];

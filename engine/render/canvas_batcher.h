@@ -20,11 +20,18 @@ struct BatchVertex {
     float light_mask;
 };
 
-// One draw call: triangles that share a material and blend, over at most MAX_TEXTURE_SLOTS textures.
+// One draw call: triangles that share a material, blend and light, over at most MAX_TEXTURE_SLOTS
+// textures (one for a material with its own shader).
 struct CanvasBatch {
-    static constexpr int MAX_TEXTURE_SLOTS = 16;
+    // The sixteenth texture unit holds the light buffer.
+    static constexpr int MAX_TEXTURE_SLOTS = 15;
     const Material* material = nullptr;
     Material::BlendMode blend = Material::BLEND_MIX;
+    // The canvas lighting the batch is multiplied by (an index into the frame's list), -1 for none, and
+    // the light mask its items share.
+    int lighting = -1;
+    int light_mask = 0;
+    Material::LightMode light_mode = Material::LIGHT_MODE_NORMAL;
     // nullptr stands for plain colour (a white texel).
     std::array<const ImageTexture*, MAX_TEXTURE_SLOTS> textures{};
     std::array<Texture2D::Filter, MAX_TEXTURE_SLOTS> filters{};
@@ -39,6 +46,8 @@ class CanvasBatcher {
 public:
     // Items whose box lies wholly outside `screen` are skipped.
     void begin(Rect2 screen);
+    // The lighting (an index into the frame's list; -1: none) of the items added from here on.
+    void set_lighting(int lighting) { _lighting = lighting; }
     // `transform` takes the item's coordinates to screen pixels; `modulate` multiplies every vertex colour.
     void add(const CanvasDrawList& list, const Transform2D& transform, Color modulate,
              const Material* material, int light_mask, Texture2D::Filter filter_override);
@@ -51,10 +60,17 @@ public:
     int get_items_culled() const { return _items_culled; }
 
 private:
-    int _slot_for(const ImageTexture* texture, Texture2D::Filter filter, const Material* material,
-                  Material::BlendMode blend);
+    struct Key {
+        const Material* material;
+        Material::BlendMode blend;
+        int lighting;
+        int light_mask;
+        Material::LightMode light_mode;
+    };
+    int _slot_for(const ImageTexture* texture, Texture2D::Filter filter, const Key& key);
 
     Rect2 _screen;
+    int _lighting = -1;
     std::vector<BatchVertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<CanvasBatch> _batches;

@@ -16,6 +16,8 @@ public:
     void set_blend_mode(BlendMode mode) { _blend_mode = mode; }
     LightMode get_light_mode() const { return _light_mode; }
     void set_light_mode(LightMode mode) { _light_mode = mode; }
+    // True for materials drawn by a shader of their own, which sees one texture per draw call.
+    virtual bool has_shader() const { return false; }
 
 private:
     BlendMode _blend_mode = BLEND_MIX;

@@ -18,6 +18,7 @@ public:
     static std::shared_ptr<ShaderMaterial> load(const String& logical_path);
 
     std::shared_ptr<Shader> get_shader() const { return _shader; }
+    bool has_shader() const override { return _shader && !_shader->get_compiled_code().empty(); }
     // Values set before keep theirs where the new shader has a parameter of that name and kind.
     void set_shader(std::shared_ptr<Shader> shader);
 

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "engine/render/gl_canvas_backend.h"
+#include "engine/render/image_texture.h"
 #include "engine/scene/canvas_item.h"
 #include "engine/scene/canvas_layer.h"
+#include "engine/scene/canvas_modulate.h"
+#include "engine/scene/light_occluder2d.h"
 #include "engine/scene/node2d.h"
+#include "engine/scene/point_light2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
 
@@ -18,6 +22,7 @@ std::vector<CanvasItem*> CanvasRenderer::get_draw_order_items() const {
 
 void CanvasRenderer::collect() {
     _order.clear();
+    _lighting.clear();
     _sequence = 0;
     _depth = 0;
     if (!_tree) return;
@@ -31,6 +36,61 @@ void CanvasRenderer::collect() {
         if (a.z != b.z) return a.z < b.z;
         return a.sequence < b.sequence;
     });
+    std::sort(_lighting.begin(), _lighting.end(),
+              [](const CanvasLighting& a, const CanvasLighting& b) { return a.layer < b.layer; });
+}
+
+CanvasLighting& CanvasRenderer::_lighting_for(int layer) {
+    for (CanvasLighting& l : _lighting)
+        if (l.layer == layer) return l;
+    _lighting.push_back(CanvasLighting());
+    _lighting.back().layer = layer;
+    return _lighting.back();
+}
+
+bool CanvasRenderer::_gather_lighting(CanvasItem* item, const Context& ctx, const Transform2D& screen) {
+    if (auto* tint = dynamic_cast<CanvasModulate*>(item)) {
+        _lighting_for(ctx.layer).ambient = tint->get_color();
+        return true;
+    }
+    if (auto* light = dynamic_cast<PointLight2D*>(item)) {
+        if (!light->is_enabled()) return true;
+        CanvasLight out;
+        const Texture2D* tex = light->get_texture().get();
+        Vector2 size = tex ? tex->get_size() : Vector2(1, 1);
+        Vector2 half = size * (0.5f * static_cast<float>(light->get_texture_scale()));
+        Vector2 c = light->get_offset();
+        const Vector2 local[4] = {c + Vector2(-half.x, -half.y), c + Vector2(half.x, -half.y),
+                                  c + Vector2(half.x, half.y), c + Vector2(-half.x, half.y)};
+        for (int i = 0; i < 4; ++i) out.corners[i] = screen.xform(local[i]);
+        out.centre = screen.xform(c);
+        if (tex && tex->get_base()) {
+            out.texture = tex->get_base();
+            Rect2 region = tex->get_base_region();
+            Vector2 whole = out.texture->get_size();
+            if (whole.x > 0 && whole.y > 0) {
+                out.uv_from = Vector2(region.position.x / whole.x, region.position.y / whole.y);
+                out.uv_to = Vector2((region.position.x + region.size.x) / whole.x,
+                                    (region.position.y + region.size.y) / whole.y);
+            }
+        }
+        Color col = light->get_color();
+        float e = static_cast<float>(light->get_energy());
+        out.color = Color(col.r * e, col.g * e, col.b * e, col.a);
+        out.blend = light->get_blend_mode();
+        out.item_mask = light->get_item_cull_mask();
+        out.shadow = light->is_shadow_enabled();
+        _lighting_for(ctx.layer).lights.push_back(out);
+        return true;
+    }
+    if (auto* occ = dynamic_cast<LightOccluder2D*>(item)) {
+        CanvasOccluder out;
+        out.mask = occ->get_occluder_light_mask();
+        for (const Vector2& p : occ->get_polygon()) out.points.push_back(screen.xform(p));
+        if (out.points.size() >= 2) _lighting_for(ctx.layer).occluders.push_back(std::move(out));
+        return true;
+    }
+    return false;
 }
 
 void CanvasRenderer::_walk_children(Node* node, const Context& ctx, bool y_sort, bool has_item) {
@@ -88,6 +148,11 @@ void CanvasRenderer::_walk(Node* node, CanvasItem* item, const Transform2D& loca
     int z = item->is_z_relative() ? ctx.z + item->get_z_index() : item->get_z_index();
     inner.z = std::clamp(z, Z_MIN, Z_MAX);
     if (item->get_texture_filter() != Texture2D::FILTER_DEFAULT) inner.filter = item->get_texture_filter();
+    // Lights and tints join the frame's lighting; they draw nothing themselves.
+    if (_gather_lighting(item, ctx, inner.parent)) {
+        _walk_children(node, inner, item->is_y_sort_enabled(), false);
+        return;
+    }
     item->update_draw();
     DrawnItem d;
     d.item = item;
@@ -107,6 +172,10 @@ void CanvasRenderer::build_batches() {
     _batcher.begin(Rect2(Vector2(), size));
     for (const DrawnItem& d : _order) {
         const CanvasItem* item = d.item;
+        int lighting = -1;
+        for (size_t i = 0; i < _lighting.size(); ++i)
+            if (_lighting[i].layer == d.layer) lighting = static_cast<int>(i);
+        _batcher.set_lighting(lighting);
         _batcher.add(item->get_draw_list(), d.transform, d.modulate, item->get_material().get(),
                      item->get_light_mask(), d.filter);
     }
@@ -116,5 +185,6 @@ void CanvasRenderer::render(GLCanvasBackend& backend) {
     build_batches();
     Viewport* vp = _tree->get_root_viewport();
     Vector2 size = vp->get_size();
-    backend.render(_batcher, static_cast<int>(size.x), static_cast<int>(size.y), vp->get_clear_color());
+    backend.render(_batcher, static_cast<int>(size.x), static_cast<int>(size.y), vp->get_clear_color(),
+                   _lighting);
 }

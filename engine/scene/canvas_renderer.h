@@ -6,6 +6,7 @@
 #include "engine/core/color.h"
 #include "engine/core/transform2d.h"
 #include "engine/render/canvas_batcher.h"
+#include "engine/render/canvas_lighting.h"
 
 class CanvasItem;
 class GLCanvasBackend;
@@ -39,6 +40,9 @@ public:
     // collect, then batch for a picture of the viewport's size.
     void build_batches();
     const CanvasBatcher& get_batcher() const { return _batcher; }
+    // The frame's lighting, one entry per canvas layer that holds a CanvasModulate or a light, in layer
+    // order; a batch's `lighting` indexes it.
+    const std::vector<CanvasLighting>& get_lighting() const { return _lighting; }
     int get_draw_calls() const { return _batcher.get_draw_calls(); }
 
     // Builds the batches and draws them with the window's backend.
@@ -62,9 +66,13 @@ private:
     };
     void _walk(Node* node, CanvasItem* item, const Transform2D& local, const Context& ctx);
     void _walk_children(Node* node, const Context& ctx, bool y_sort, bool has_item);
+    // Records lights, occluders and canvas tints; true when the item is one of them.
+    bool _gather_lighting(CanvasItem* item, const Context& ctx, const Transform2D& screen);
+    CanvasLighting& _lighting_for(int layer);
 
     SceneTree* _tree;
     std::vector<DrawnItem> _order;
+    std::vector<CanvasLighting> _lighting;
     CanvasBatcher _batcher;
     int _sequence = 0;
     // Scratch lists of children, one per depth, kept between frames so walking allocates nothing.
