@@ -11,7 +11,10 @@
 #include "engine/render/image_texture.h"
 #include "engine/scene/camera2d.h"
 #include "engine/scene/canvas_layer.h"
+#include "engine/scene/canvas_modulate.h"
 #include "engine/scene/canvas_renderer.h"
+#include "engine/scene/cpu_particles2d.h"
+#include "engine/scene/point_light2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/viewport.h"
@@ -112,6 +115,96 @@ void BM_BuildBatches_moving(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildBatches_moving)
     ->Name("BM_BuildBatches/moving/5000sprites_10sheets_200labels")
+    ->Unit(benchmark::kMillisecond);
+
+// A night: a dark tint, 40 soft lights over 2,000 lit sprites, and 20 ember emitters of 64 particles.
+struct LitScene {
+    SceneTree tree;
+    std::vector<CPUParticles2D*> emitters;
+    CanvasRenderer renderer{&tree};
+
+    LitScene() {
+        Pcg32 rng(15485863);
+        tree.get_root_viewport()->set_size(Vector2(1280, 720));
+        auto* night = new CanvasModulate();
+        night->set_color(Color(0.1f, 0.1f, 0.2f));
+        tree.get_root()->add_child(night);
+        auto img = std::make_shared<Image>(128, 128);
+        img->fill(Color(1, 1, 1, 1));
+        auto sheet = ImageTexture::create_from_image(img);
+        auto* world = new Node2D();
+        world->set_y_sort_enabled(true);
+        tree.get_root()->add_child(world);
+        auto random_spot = [&] {
+            return Vector2(static_cast<float>(rng.randf()) * 1280, static_cast<float>(rng.randf()) * 720);
+        };
+        for (int i = 0; i < 2000; ++i) {
+            auto* s = new Sprite2D();
+            s->set_texture(sheet);
+            s->set_scale(Vector2(0.25f, 0.25f));
+            s->set_position(random_spot());
+            world->add_child(s);
+        }
+        for (int i = 0; i < 40; ++i) {
+            auto* l = new PointLight2D();
+            l->set_texture(sheet);
+            l->set_texture_scale(2.0);
+            l->set_position(random_spot());
+            l->set_shadow_enabled(i % 4 == 0);
+            world->add_child(l);
+        }
+        for (int i = 0; i < 20; ++i) {
+            auto* p = new CPUParticles2D();
+            p->set_amount(64);
+            p->set_lifetime(1.2);
+            p->direction = Vector2(0, -1);
+            p->spread = 20;
+            p->initial_velocity_min = 20;
+            p->initial_velocity_max = 60;
+            p->gravity = Vector2(0, -20);
+            p->scale_amount_min = 1.5f;
+            p->scale_amount_max = 3.0f;
+            p->color_ramp = std::make_shared<Gradient>(std::vector<Gradient::Stop>{
+                {0.0f, Color(1, 0.9f, 0.6f, 1)}, {1.0f, Color(0.9f, 0.2f, 0.05f, 0)}});
+            p->set_position(random_spot());
+            world->add_child(p);
+            emitters.push_back(p);
+        }
+        // Run the emitters up to their steady count, outside the timing.
+        for (int i = 0; i < 90; ++i) tree.advance(1.0 / 60);
+        renderer.build_batches();
+    }
+};
+
+// The particle work of one frame: simulating 20 x 64 particles and recording their quads.
+void BM_Particles(benchmark::State& state) {
+    LitScene scene;
+    for (auto _ : state) {
+        for (CPUParticles2D* p : scene.emitters) {
+            p->advance(1.0 / 60);
+            p->queue_redraw();
+            p->update_draw();
+        }
+    }
+    int alive = 0;
+    for (CPUParticles2D* p : scene.emitters) alive += p->get_active_count();
+    state.counters["particles"] = alive;
+}
+BENCHMARK(BM_Particles)->Name("BM_Particles/20emitters_64particles")->Unit(benchmark::kMillisecond);
+
+// A whole lit frame on the CPU: the particles' frame, then ordering, gathering the lights and batching.
+void BM_LitFrame(benchmark::State& state) {
+    LitScene scene;
+    for (auto _ : state) {
+        scene.tree.advance(1.0 / 60);
+        scene.renderer.build_batches();
+        benchmark::DoNotOptimize(scene.renderer.get_batcher().get_vertices().data());
+    }
+    state.counters["lights"] = static_cast<double>(scene.renderer.get_lighting()[0].lights.size());
+    state.counters["draw_calls"] = scene.renderer.get_draw_calls();
+}
+BENCHMARK(BM_LitFrame)
+    ->Name("BM_LitFrame/40lights_2000sprites_20x64particles")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
