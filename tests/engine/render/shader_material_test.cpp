@@ -132,7 +132,9 @@ TEST(ShaderMaterial, ATweenDrivesAParameterByItsPath) {
     EXPECT_NEAR(m->get_shader_parameter("amount").to_float(), 0.625, 0.02);
     for (int i = 0; i < 40; ++i) tree.advance(1.0 / 60);
     EXPECT_EQ(m->get_shader_parameter("amount"), Variant(1.0));
+    WarningCapture warnings;
     EXPECT_FALSE(node->set_indexed("material:shader_parameter/nothing", 1.0));
+    EXPECT_EQ(warnings.lines().size(), 1u);
 }
 
 TEST_F(ShaderFiles, LoadsByLogicalPathAndAMissingFileDrawsPlain) {
