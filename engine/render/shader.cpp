@@ -1,7 +1,8 @@
 #include "engine/render/shader.h"
 
 #include <atomic>
-#include <regex>
+#include <cctype>
+#include <map>
 
 #include "engine/core/color.h"
 #include "engine/core/log.h"
@@ -88,31 +89,77 @@ Variant zero_of(Shader::UniformType type) {
 
 }  // namespace
 
+namespace {
+
+bool is_word(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// One `uniform <type> <name> [= <default>];` found at `at`; false when the text there is none of ours.
+struct Declaration {
+    size_t begin = 0, end = 0;  // the whole declaration, `;` included
+    String type, name, value;
+    bool has_value = false;
+};
+
+bool read_declaration(const String& code, size_t at, Declaration& d) {
+    auto skip_space = [&](size_t i) {
+        while (i < code.size() && std::isspace(static_cast<unsigned char>(code[i]))) ++i;
+        return i;
+    };
+    auto read_word = [&](size_t& i, String& out) {
+        size_t start = i;
+        while (i < code.size() && is_word(code[i])) ++i;
+        out = code.substr(start, i - start);
+        return !out.empty();
+    };
+    d.begin = at;
+    size_t i = at + 7;  // past "uniform"
+    if (i >= code.size() || !std::isspace(static_cast<unsigned char>(code[i]))) return false;
+    i = skip_space(i);
+    if (!read_word(i, d.type)) return false;
+    i = skip_space(i);
+    if (!read_word(i, d.name) || std::isdigit(static_cast<unsigned char>(d.name[0]))) return false;
+    i = skip_space(i);
+    if (i < code.size() && code[i] == '=') {
+        size_t semi = code.find(';', i);
+        if (semi == String::npos) return false;
+        d.value = code.substr(i + 1, semi - i - 1);
+        d.has_value = true;
+        i = semi;
+    }
+    if (i >= code.size() || code[i] != ';') return false;
+    d.end = i + 1;
+    return true;
+}
+
+}  // namespace
+
 Error Shader::set_code(const String& code, String& message) {
-    static const std::regex decl(
-        R"(uniform\s+(float|int|bool|vec2|vec3|vec4|sampler2D)\s+([A-Za-z_][A-Za-z0-9_]*)\s*(=\s*([^;]*))?;)");
     static const std::map<String, UniformType> kinds = {
         {"float", TYPE_FLOAT}, {"int", TYPE_INT},   {"bool", TYPE_BOOL},          {"vec2", TYPE_VEC2},
         {"vec3", TYPE_VEC3},   {"vec4", TYPE_VEC4}, {"sampler2D", TYPE_SAMPLER2D}};
     std::vector<Uniform> found;
     String compiled;
-    auto begin = std::sregex_iterator(code.begin(), code.end(), decl);
     size_t copied = 0;
-    for (auto it = begin; it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
+    for (size_t at = code.find("uniform"); at != String::npos; at = code.find("uniform", at + 1)) {
+        if (at > 0 && is_word(code[at - 1])) continue;
+        Declaration d;
+        if (!read_declaration(code, at, d)) continue;
+        auto kind = kinds.find(d.type);
+        if (kind == kinds.end()) continue;
         Uniform u;
-        u.type = kinds.at(m[1].str());
-        u.name = m[2].str();
+        u.type = kind->second;
+        u.name = d.name;
         u.default_value = zero_of(u.type);
-        if (m[3].matched) {
-            if (u.type == TYPE_SAMPLER2D || !parse_default(u.type, m[4].str(), u.default_value)) {
-                message = "the default of uniform " + u.name + " cannot be read: " + m[4].str();
-                return ERR_PARSE_ERROR;
-            }
+        if (d.has_value && (u.type == TYPE_SAMPLER2D || !parse_default(u.type, d.value, u.default_value))) {
+            message = "the default of uniform " + u.name + " cannot be read: " + d.value;
+            return ERR_PARSE_ERROR;
         }
-        compiled += code.substr(copied, m.position(0) - copied);
-        compiled += "uniform " + m[1].str() + " " + u.name + ";";
-        copied = m.position(0) + m.length(0);
+        compiled += code.substr(copied, d.begin - copied);
+        compiled += "uniform " + d.type + " " + u.name + ";";
+        copied = d.end;
+        at = d.end - 1;
         found.push_back(std::move(u));
     }
     compiled += code.substr(copied);
