@@ -1,5 +1,7 @@
 #include "game/world/nightmare_wave.h"
 
+#include <algorithm>
+
 QCLASS_IMPL(NightmareWave)
 
 void NightmareWave::_bind(ClassInfo& info) {
@@ -8,4 +10,13 @@ void NightmareWave::_bind(ClassInfo& info) {
 
 void NightmareWave::start(bool /*reinforcements*/) {
     // Gap: the wave's plan and the spawning of its creatures belong to the Nightmare wave's own build.
+}
+
+NightmareWave::Strength NightmareWave::strength(int64_t level) {
+    const double g = static_cast<double>(std::max<int64_t>(0, level - 1));
+    Strength s;
+    s.health = std::min(2.4, 1.0 + 0.025 * g);
+    s.damage = std::min(1.7, 1.0 + 0.015 * g);
+    s.speed = std::min(1.15, 1.0 + 0.003 * g);
+    return s;
 }
