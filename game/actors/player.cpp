@@ -1,30 +1,279 @@
 #include "game/actors/player.h"
 
+#include "engine/io/resource_loader.h"
+#include "engine/physics/circle_shape2d.h"
+#include "engine/physics/collision_shape2d.h"
+#include "engine/render/texture2d.h"
+#include "engine/scene/sprite2d.h"
+#include "game/actors/player_animation.h"
+#include "game/network/session.h"
+#include "game/services/services.h"
+
 QCLASS_IMPL(Player)
 
+namespace {
+
+// Sets the session's acting peer for the length of a scope and puts back whatever it was before, so a
+// step nested inside another peer's command never leaves the outer one's routing at 0.
+class ActingPeerScope {
+public:
+    ActingPeerScope(Session* session, int64_t peer) : _session(session) {
+        if (!_session) return;
+        _previous = _session->acting_peer;
+        _session->acting_peer = peer;
+    }
+    ~ActingPeerScope() {
+        if (_session) _session->acting_peer = _previous;
+    }
+    ActingPeerScope(const ActingPeerScope&) = delete;
+    ActingPeerScope& operator=(const ActingPeerScope&) = delete;
+
+private:
+    Session* _session;
+    int64_t _previous = 0;
+};
+
+}  // namespace
+
 void Player::_bind(ClassInfo& info) {
+    // Replicated and saved fields go by these exact names.
+    info.property("network_id", &Player::network_id);
+    info.property("seat", &Player::seat);
+    info.property("network_swing_serial", &Player::network_swing_serial);
+    info.property("network_ack", &Player::network_ack);
+    info.property("net_teleport", &Player::_get_net_teleport, &Player::_set_net_teleport);
     info.property("experience", &Player::experience);
+    info.property("level", &Player::level);
+    info.property("level_damage_bonus", &Player::level_damage_bonus);
+    info.property("max_health", &Player::max_health);
+    info.property("health", &Player::health);
     info.property("dead", &Player::dead);
     info.property("killed_by", &Player::killed_by);
+    info.property("prestige", &Player::prestige);
+    info.property("kills", &Player::kills);
+    info.property("role", &Player::role);
+    info.property("selected_slot", &Player::selected_slot);
+    info.property("busy", &Player::is_busy, &Player::set_busy);
+    info.property("controls_locked", &Player::is_controls_locked, &Player::set_controls_locked);
+    info.property("max_speed", &Player::max_speed);
+    info.property("acceleration", &Player::acceleration);
+    info.property("deceleration", &Player::deceleration);
+    info.property("turn_acceleration", &Player::turn_acceleration);
+    info.property("glide_dead_zone", &Player::glide_dead_zone);
+    info.property("glide_speed", &Player::glide_speed);
+    info.property("move_input", &Player::move_input);
+    info.property("travel_velocity", &Player::travel_velocity);
+    info.property("sprinting", &Player::sprinting);
+    info.property("jump_remaining", &Player::jump_remaining);
+    info.property("web_remaining", &Player::web_remaining);
+    info.property("web_slow_remaining", &Player::web_slow_remaining);
+    info.property("speed_potion_remaining", &Player::speed_potion_remaining);
+    info.property("speed_potion_drain", &Player::speed_potion_drain);
+    info.property("bold_remaining", &Player::bold_remaining);
+    info.property("bold_ready", &Player::bold_ready);
+    info.property("boost_remaining", &Player::boost_remaining);
+    info.property("empowered_remaining", &Player::empowered_remaining);
+    info.property("defensive_forge_remaining", &Player::defensive_forge_remaining);
+    info.property("iron_courage_remaining", &Player::iron_courage_remaining);
+    info.property("last_stand_remaining", &Player::last_stand_remaining);
+    info.property("whirl_remaining", &Player::whirl_remaining);
+    info.property("stoneskin_remaining", &Player::stoneskin_remaining);
+    info.property("mending_remaining", &Player::mending_remaining);
+    info.property("fury_remaining", &Player::fury_remaining);
+    info.property("wolf_form", &Player::is_wolf_form, &Player::set_wolf_form);
+    info.property("_roll_time", &Player::_roll_time);
+    info.property("_roll_direction", &Player::_roll_direction);
 }
 
 Player::Player() {
-    // Every living, present player is found through this group.
+    set_collision_layer(PLAYERS_LAYER);
+    set_collision_mask(WORLD_LAYER);
+    // Joined here as well as at start-up, so a player made and bound before it enters the world is
+    // already among the living for whoever looks.
     add_to_group("player");
 }
 
-void Player::add_experience(int64_t amount) {
-    experience += amount;
-    // Gap: the boons' experience share, the level it reaches with its health and damage, the level-up
-    // texts and `experience_changed` belong to the player's experience and levels, not part of this build.
+Player::~Player() = default;
+
+Node* Player::make_scene() {
+    auto* player = new Player();
+    player->set_name("Player");
+    auto* feet = new CollisionShape2D();
+    feet->set_name("CollisionShape");
+    feet->set_shape(std::make_shared<CircleShape2D>(BODY_RADIUS));
+    player->add_child(feet);
+    auto* shadow = new Sprite2D();
+    shadow->set_name("Shadow");
+    shadow->set_texture(ResourceLoader::load<Texture2D>(SHADOW_TEXTURE));
+    shadow->set_scale(Vector2(static_cast<float>(SHADOW_REST), static_cast<float>(SHADOW_REST)));
+    shadow->set_modulate(Color(1.0f, 1.0f, 1.0f, 0.85f));
+    player->add_child(shadow);
+    auto* figure = new PlayerAnimation();
+    figure->set_name("Visual");
+    player->add_child(figure);
+    return player;
 }
 
-void Player::revive(Vector2 at) {
-    if (!dead) return;
-    dead = false;
-    killed_by = StringName();
-    set_global_position(at);
+Array Player::_get_net_teleport() const {
+    Array pair;
+    pair.push_back(Variant(net_teleport_counter));
+    pair.push_back(Variant(net_teleport_position));
+    return pair;
+}
+
+void Player::_set_net_teleport(Array pair) {
+    // A malformed pair from the wire is dropped whole rather than half applied.
+    if (pair.size() != 2 || pair[0].get_type() != Variant::INT) return;
+    const Vector2* at = pair[1].get_if<Vector2>();
+    if (!at || !at->is_finite()) return;
+    net_teleport_counter = pair[0].to_int();
+    net_teleport_position = *at;
+}
+
+void Player::set_busy(bool on) {
+    _busy = on;
+    // Whoever took or gave back the pointer, a click waiting from before must not fire now.
+    _buffered = false;
+}
+
+void Player::set_controls_locked(bool on) {
+    _controls_locked = on;
+    _buffered = false;
+    // The click that closed a menu must not swing on the way out.
+    _swing_release_required = true;
+    if (on) {
+        velocity = Vector2();
+        move_input = Vector2();
+    }
+}
+
+void Player::set_wolf_form(bool on) {
+    _wolf_form = on;
+    // Gap: a new value re-presents the figure (the direwolf's frames, height and stride, or the knight's
+    // back); that belongs to the wild knight's skills, not built yet.
+}
+
+Player::Role Player::get_role() const {
+    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
+    if (!session || !session->playing) return Role::SOLO;
+    if (!session->is_client())
+        return network_id == Session::HOST_PEER ? Role::HOST_OWN : Role::REMOTE_CONTROLLED;
+    return network_id == session->local_peer() ? Role::PREDICTED : Role::REPLICA;
+}
+
+bool Player::is_local() const {
+    Role r = get_role();
+    return r == Role::SOLO || r == Role::HOST_OWN || r == Role::PREDICTED;
+}
+
+std::vector<Vector2> Player::aim_polygon(double length) {
+    const float l = static_cast<float>(length);
+    return {{18.0f, -1.8f},    {l - 13.0f, -1.8f}, {l - 13.0f, -6.0f}, {l, 0.0f},
+            {l - 13.0f, 6.0f}, {l - 13.0f, 1.8f},  {18.0f, 1.8f},      {22.0f, 0.0f}};
+}
+
+void Player::_ready() {
     add_to_group("player");
-    // Gap: half health, the grace after rising, the teleport that resets the drawn motion, the rising
-    // presentation and `revived` belong to the player's health and revival, not part of this build.
+    set_collision_mask(get_collision_mask() | STRUCTURES_LAYER);
+    // Gap: the weapon, a PlayerWeapon named "Weapon" whose `impact` runs the strike, is made here; the
+    // weapon and the strikes are not built yet.
+    animation = get_node_as<PlayerAnimation>("Visual");
+    // Gap: the child "Lantern" (a Lantern) is found here; the lantern is not built yet.
+    _build_presentation();
+    // Gap: the turret placement preview "TurretPlacement", with this player as its `player`, is made here;
+    // the engineer's turret is not built yet.
+    // Gap: the pack's `slots_changed` re-equips the held tool; the held tool belongs to the player's
+    // input and items, not built yet.
+    if (animation) {
+        _knight_height = animation->get_artwork_height();
+        _knight_stride = animation->get_stride_distance();
+    }
+    _sync_presentation();
+    // Gap: the lantern snaps to its target here; the lantern is not built yet.
+}
+
+double Player::_count_down(double remaining, double delta) {
+    constexpr double ROUNDING = 1e-9;
+    const double left = remaining - delta;
+    return left > ROUNDING ? left : 0.0;
+}
+
+void Player::_physics_process(double delta) {
+    Role r = get_role();
+    if (r == Role::REPLICA) {
+        // Gap: a replica only presents what the host sends (the replica presentation step of the co-op
+        // prediction, not built yet).
+        return;
+    }
+    {
+        // The guest's avatar runs on the host on that guest's behalf: feedback made during its step goes to
+        // the guest.
+        Session* session = r == Role::REMOTE_CONTROLLED ? Services::session(get_tree()) : nullptr;
+        ActingPeerScope acting(session, network_id);
+        _simulate(delta);
+    }
+    if (r == Role::PREDICTED) {
+        // Gap: the guest's own avatar applies its pending correction and records and sends its report
+        // here; the co-op prediction is not built yet.
+    }
+}
+
+void Player::_simulate(double delta) {
+    _evading_this_tick = false;
+    if (dead) {
+        _simulate_dead(delta);
+        return;
+    }
+    // Gap: the haste and then the other potions tick here, and a haste's drain may end the step by
+    // killing the player; potions belong to the player's input and items, not built yet.
+    jump_remaining = _count_down(jump_remaining, delta);
+    bool rooted = false, slowed = false;
+    _tick_web(delta, rooted, slowed);
+    // Gap: the skill cooldowns and buff timers tick here (`_tick_skills`); the skills are not built yet.
+    if (_controls_locked || _busy) _armed = StringName();
+    // Gap: the armed skill's aim arrow follows the aim here; the skills are not built yet.
+    // Gap: regeneration runs here; health and revival are not built yet.
+    move_input = _controls_locked ? Vector2() : _movement_input();
+    _hurt_grace = _count_down(_hurt_grace, delta);
+    // Gap: the interaction focus is updated here; interaction belongs to the player's input, not built yet.
+    // Gap: buffered and held swings are requested here; the swing and strikes are not built yet.
+
+    MoveState state;
+    state.locked = _controls_locked;
+    // Gap: attacking, the bow style and the committed part of a swing are read from the weapon, not built
+    // yet; until then the player never swings.
+    state.attacking = false;
+    sprinting = !move_input.is_zero_approx();
+    state.haste = speed_potion_remaining > 0.0;
+    state.bold = bold_remaining > 0.0;
+    state.overdrive = boost_remaining > 0.0;
+    state.wolf = _wolf_form;
+    state.slowed = slowed;
+
+    Vector2 desired;
+    double rate = 0.0;
+    choose_desired(state, desired, rate, delta);
+    desired = apply_speed_factors(desired, state);
+    if (rooted) {
+        // A web holds the feet, and ends a dash on the spot.
+        desired = Vector2();
+        velocity = Vector2();
+        _dash_time = 0.0;
+        _roll_time = 0.0;
+    }
+    _move(state, desired, rate, delta);
+    _present_figure(state.attacking, delta);
+    // Gap: the weapon advances here by the step, facing the figure's octant, hurried by movement input, a
+    // waiting buffered swing or a held swing; the weapon is not built yet.
+    _sync_presentation();
+}
+
+void Player::_simulate_dead(double delta) {
+    // The fallen coast to rest along the walls and read no input.
+    velocity = velocity.move_toward(Vector2(), static_cast<float>(deceleration * delta));
+    Vector2 from = get_global_position();
+    _move_gliding();
+    travel_velocity = delta > 0.0 ? (get_global_position() - from) / static_cast<float>(delta) : Vector2();
+    if (animation) animation->advance(Vector2(), Vector2(), delta);
+    _sync_presentation();
 }

@@ -1,34 +1,294 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "engine/core/signal.h"
 #include "engine/core/string_name.h"
 #include "engine/physics/character_body2d.h"
+#include "engine/physics/kinematic_collision2d.h"
+#include "game/building/inventory.h"
 
-// The character of one player. This build holds only what the night clock reads and calls: whether the
-// player has fallen and to what, the fall itself as a signal, the night's experience and the rising at
-// the fire.
-// Gap: movement, input, items, strikes, skills, health and the fall itself (`_die`), levels and boons,
-// and co-op prediction belong to the player character's own build, which is not part of this one.
+class Node2D;
+class PlayerAnimation;
+class PlayerWeapon;
+class Lantern;
+class Polygon2D;
+class Sprite2D;
+
+// The character of one player: a body that walks the forest, swings its calling's weapon, casts its
+// skills, carries a pack, is bitten, falls, rises again and gains levels. Every peer of a co-op run holds
+// one per roster member, and who drives each one decides which of its rules run (see `Role`).
+//
+// One class over several files, each along one seam of its work: player.cpp (state, flags with side
+// effects, start-up and the order of every tick), player_movement.cpp (desired velocity, the rate and
+// turn model, wall glide, the slide loop, dash, root and slow, teleport), player_presentation.cpp (body
+// pose, aura, presentation sync), player_input.cpp, player_health.cpp and player_levels.cpp. The swing
+// and strikes, the co-op prediction and the skills join as their own files.
 class Player : public CharacterBody2D {
     QCLASS(Player, CharacterBody2D)
 public:
+    static constexpr const char* SCENE = "scenes/actors/Player";
+
+    // Physics layers: players stand on 2 and meet the world (1); structures (8) join the mask at start-up.
+    static constexpr uint32_t WORLD_LAYER = 1;
+    static constexpr uint32_t PLAYERS_LAYER = 2;
+    static constexpr uint32_t STRUCTURES_LAYER = 8;
+
+    // A guest's copy keeps its own physics tick: replication must never stop it, since the predicted
+    // avatar simulates and every copy presents itself there.
+    static constexpr bool NET_LOCAL_PHYSICS = true;
+
+    static constexpr double JUMP_DURATION = 0.55;
+    static constexpr double JUMP_HEIGHT = 26.0;
+    static constexpr double WEB_SLOW_MULTIPLIER = 0.5;
+    static constexpr double SPEED_POTION_MULTIPLIER = 1.5;
+    static constexpr double BOLD_SPEED = 1.3;
+    static constexpr double OVERDRIVE_MULTIPLIER = 1.5;
+    static constexpr double WOLF_SPEED = 1.3;
+    static constexpr double SPRINT_MULTIPLIER = 1.6;
+    static constexpr double BOW_MOVE_SPEED = 0.8;
+    static constexpr double SWING_MOVE_SPEED = 0.35;
+    // Near enough to a stop in one tick: a committed swing plants the feet.
+    static constexpr double COMMITTED_RATE = 9000.0;
+    static constexpr double DASH_SPEED = 720.0;
+    static constexpr double DASH_SECONDS = 0.2;
+    static constexpr double AIM_ARROW_LENGTH = 144.0;
+    static constexpr double SHADOW_REST = 0.42;
+    static constexpr double SHADOW_AIRBORNE = 0.28;
+    static constexpr const char* SHADOW_TEXTURE = "assets/sprites/environment/shadow.svg";
+    static constexpr float BODY_RADIUS = 10.0f;
+
+    enum class Role { SOLO, HOST_OWN, REMOTE_CONTROLLED, PREDICTED, REPLICA };
+
+    // What the movement needs of a physics tick, gathered so the rule can be stated (and checked) apart
+    // from the body that follows it.
+    struct MoveState {
+        bool locked = false;
+        bool attacking = false;
+        bool bow = false;        // the held weapon swings in the "bow" style
+        bool committed = false;  // the swing has not passed the end of its follow-through
+        bool haste = false;
+        bool bold = false;
+        bool overdrive = false;
+        bool wolf = false;
+        bool slowed = false;
+    };
+
     Player();
+    ~Player() override;
 
-    // Total experience gained in this run.
-    int64_t experience = 0;
-    // Fallen: out of the group "player" until revived.
-    bool dead = false;
-    // The cause of the last fall ("bite", "entity" or "potion"); empty while alive.
-    StringName killed_by;
+    // A fresh player scene: the body with its feet's collision circle, the ground shadow and the figure
+    // "Visual". Registered under SCENE.
+    static Node* make_scene();
 
-    // After the player fell.
+    // Identity and co-op.
+    int64_t network_id = 0;  // the owning peer (1 is the host; 0 in solo play)
+    int64_t seat = 0;
+    Vector2 network_move;
+    Vector2 network_aim;
+    bool network_swing = false;
+    bool network_sprint = false;
+    int64_t network_swing_serial = 0;
+    double network_ack = -1.0;
+    int64_t net_teleport_counter = 0;
+    Vector2 net_teleport_position;
+
+    // Progress and health.
+    int64_t experience = 0;  // total experience gained in this run
+    int64_t level = 1;
+    int64_t level_damage_bonus = 0;
+    int64_t max_health = 100;
+    int64_t health = 100;
+    bool dead = false;     // fallen (or parked): out of the group "player" until revived
+    StringName killed_by;  // the cause of the last fall ("bite", "entity" or "potion"); empty while alive
+    std::vector<StringName> boons;
+    Dictionary boon_stats;
+    int64_t prestige = 0;
+    int64_t kills = 0;
+
+    // Calling and items.
+    StringName role;
+    // Gap: the weapon child "Weapon" is a PlayerWeapon, which is not built yet; until then there is none.
+    PlayerWeapon* weapon = nullptr;
+    const std::unique_ptr<Inventory> inventory = std::make_unique<Inventory>();  // made with the player
+    int64_t selected_slot = 0;
+    ObjectRef<Node> focus;
+
+    // The scene's children, found at start-up; either may be missing on a bare player.
+    PlayerAnimation* animation = nullptr;
+    // Gap: the child "Lantern" is a Lantern, which is not built yet.
+    Lantern* lantern = nullptr;
+
+    // Movement tunables of the player scene, shared by every calling.
+    double max_speed = 140.0;
+    double acceleration = 1200.0;
+    double deceleration = 1600.0;
+    double turn_acceleration = 2800.0;
+    double glide_dead_zone = 0.08;
+    double glide_speed = 0.45;
+
+    // Motion state.
+    Vector2 move_input;       // this tick's movement input, length at most 1
+    Vector2 travel_velocity;  // this tick's actual displacement over the step
+    bool sprinting = false;   // any movement input: selects the running gait only
+
+    // Timed states that movement reads; all count down by the tick, never below 0.
+    double jump_remaining = 0.0;
+    double web_remaining = 0.0;
+    double web_slow_remaining = 0.0;
+    double speed_potion_remaining = 0.0;
+    double speed_potion_drain = 0.0;
+    bool free_haste = false;
+    double bold_remaining = 0.0;
+    bool bold_ready = false;
+    double boost_remaining = 0.0;
+    double empowered_remaining = 0.0;
+    double defensive_forge_remaining = 0.0;
+    double iron_courage_remaining = 0.0;
+    double last_stand_remaining = 0.0;
+    double whirl_remaining = 0.0;
+    double stoneskin_remaining = 0.0;
+    double mending_remaining = 0.0;
+    double fury_remaining = 0.0;
+
+    // Signals.
+    Signal<int64_t> experience_changed;
+    Signal<Node*> focus_changed;
+    Signal<int64_t> selected_changed;
+    Signal<Vector2> hurt;
+    Signal<int64_t, int64_t> health_changed;
     Signal<> died;
+    Signal<> revived;
 
+    // Flags also set from outside (build mode, the pack, the atlas, the menu; a guest's input frames).
+    // Each assignment has side effects, so they are reached only through these.
+    bool is_busy() const { return _busy; }
+    void set_busy(bool on);
+    bool is_controls_locked() const { return _controls_locked; }
+    void set_controls_locked(bool on);
+    bool is_wolf_form() const { return _wolf_form; }
+    void set_wolf_form(bool on);
+
+    // Who drives this avatar, from the session and `network_id`.
+    Role get_role() const;
+    // The solo avatar, the host's own and a guest's own: the avatar this peer's player sees through.
+    bool is_local() const;
+
+    // Jump to a point: no slide of the drawn body from the old place, no motion carried over.
+    void teleport(Vector2 to);
+    // The aim arrow's outline along +x, eight points.
+    static std::vector<Vector2> aim_polygon(double length);
+
+    // The movement rules, as pure functions of the tunables.
+    // The rate at which the velocity moves toward a desired one.
+    double rate_toward(Vector2 current, Vector2 desired) const;
+    // The desired velocity before the speed factors, with the rate to use, and the factors applied after.
+    void choose_desired(const MoveState& state, Vector2& desired, double& rate, double delta);
+    static Vector2 apply_speed_factors(Vector2 desired, const MoveState& state);
+    // A desired velocity bent along the wall it would run into over the step, or stopped when it pushes
+    // almost straight in.
+    Vector2 glide(Vector2 desired, double delta);
+    // The share of the speed kept at a sideways share, past the glide's dead zone.
+    double glide_keep(double sideways) const;
+
+    // Experience and levels.
     void add_experience(int64_t amount);
-    // Rise again at a point; does nothing for a player who is alive.
+    // Health and revival: rise again at a point; does nothing for a player who is alive.
     void revive(Vector2 at);
 
     static void _bind(ClassInfo& info);
+
+    void _ready() override;
+    void _physics_process(double delta) override;
+
+private:
+    friend class PlayerTestAccess;
+
+    Array _get_net_teleport() const;
+    void _set_net_teleport(Array pair);
+
+    // A countdown after one step: never below 0, and a remainder left only by rounding is spent, so a
+    // 0.2 s dash lasts its 12 ticks at 60 a second rather than a 13th.
+    static double _count_down(double remaining, double delta);
+
+    // The tick.
+    void _simulate(double delta);
+    void _simulate_dead(double delta);
+    void _tick_web(double delta, bool& rooted, bool& slowed);
+    void _move(const MoveState& state, Vector2 desired, double rate, double delta);
+    void _move_gliding();
+    void _dash(bool slowed, double delta);
+
+    // Input.
+    Vector2 _movement_input() const;
+
+    // Presentation.
+    void _build_presentation();
+    void _present_figure(bool attacking, double delta);
+    void _body_pose(bool attacking);
+    void _sync_presentation();
+    void _sync_aura();
+    bool _aura_active() const;
+    Color _aura_color() const;
+
+    bool _busy = false;
+    bool _controls_locked = false;
+    bool _wolf_form = false;
+
+    // Dash and roll: a dash runs along `_aim_direction`; no operation starts a roll, but the hit test and
+    // the prediction name it, so it stays at rest.
+    double _dash_time = 0.0;
+    double _dash_speed = DASH_SPEED;
+    double _roll_time = 0.0;
+    Vector2 _roll_direction{1.0f, 0.0f};
+    bool _evading_this_tick = false;
+    Vector2 _aim_direction{1.0f, 0.0f};
+
+    // Swing requests and aiming.
+    bool _buffered = false;
+    Vector2 _buffered_point;
+    bool _aim_with_mouse = true;
+    Vector2 _stick_aim;
+    bool _swing_release_required = false;
+    bool _bold_swing = false;
+
+    // Skills.
+    StringName _armed;
+    std::map<int64_t, double> _cooldowns;
+
+    // Health.
+    double _hurt_grace = 0.0;
+    double _hurt_flash = 0.0;
+    double _since_hurt = 1.0e300;
+    double _regen = 0.0;
+    bool _mended = false;
+    double _base_speed = -1.0;
+
+    // Co-op prediction.
+    struct Report {
+        int64_t sequence = 0;
+        Vector2 position;
+    };
+    int64_t _seq = 0;
+    std::map<int64_t, Vector2> _history;
+    Vector2 _correction;
+    std::deque<Report> _reports;
+    double _report_budget = 0.0;
+    int64_t _selected_at = -100000;
+
+    // The figure's own height and stride, restored when the wolf form ends.
+    double _knight_height = 0.0;
+    double _knight_stride = 0.0;
+
+    // Presentation children.
+    Polygon2D* _aim_arrow = nullptr;
+    Sprite2D* _aura = nullptr;
+    Sprite2D* _shadow = nullptr;
+    Node2D* _whirl_fx = nullptr;
+    // One contact record reused by every trial move of the wall glide: nothing is allocated per tick.
+    KinematicCollision2D _probe;
 };
