@@ -1,11 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
+#include "bench/forest.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
+#include "engine/input/input_map.h"
 #include "engine/scene/node.h"
+#include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "game/actors/player.h"
+#include "game/game_scenes.h"
 #include "game/props/campfire.h"
 #include "game/services/services.h"
 #include "game/world/nightmare_wave.h"
@@ -71,6 +78,43 @@ BENCHMARK(BM_WholeRun)
     ->Arg(1000)
     ->Arg(250)
     ->Unit(benchmark::kMillisecond);
+
+// One physics tick of five players walking among 3,000 static bodies, steering round in a slow circle so
+// that they keep meeting trunks and gliding along them.
+void BM_PlayerTick(benchmark::State& state) {
+    SceneTree tree;
+    Services::install(tree);
+    register_game_scenes();
+    const StringName left("move_left"), right("move_right"), up("move_up"), down("move_down");
+    for (const StringName& action : {left, right, up, down}) InputMap::add_action(action, 0.2f);
+    bench_forest::Lcg rng{104729};
+    bench_forest::grow_forest(tree, rng, 4);
+    for (int i = 0; i < 5; ++i) {
+        auto* player = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
+        player->set_position(Vector2(rng.range(-300.0f, 300.0f), rng.range(-200.0f, 200.0f)));
+        tree.get_root()->add_child(player);
+    }
+    Input* input = Input::get_singleton();
+    double heading = 0.0;
+    auto steer = [&] {
+        heading += 0.01;
+        const float x = static_cast<float>(std::cos(heading)), y = static_cast<float>(std::sin(heading));
+        input->action_release(left);
+        input->action_release(right);
+        input->action_release(up);
+        input->action_release(down);
+        input->action_press(x < 0 ? left : right, std::abs(x));
+        input->action_press(y < 0 ? up : down, std::abs(y));
+    };
+    steer();
+    tree.advance(SceneTree::PHYSICS_STEP);
+    // Steering is four action presses, next to nothing beside the tick, so it stays inside the timing.
+    for (auto _ : state) {
+        steer();
+        tree.advance(SceneTree::PHYSICS_STEP);
+    }
+}
+BENCHMARK(BM_PlayerTick)->Name("BM_PlayerTick/players5/statics3000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
