@@ -95,8 +95,8 @@ FollowCamera* FollowCamera::current(const SceneTree* tree) {
 }
 
 void FollowCamera::_ready() {
-    // The camera places itself on every drawn frame from its own samples; blending its pose between
-    // ticks as well would drag the view a tick behind.
+    // The camera places itself on every drawn frame from its own blended samples of the target; the
+    // engine's blend of tick poses must not be laid over that a second time.
     set_physics_interpolated(false);
     set_physics_process_priority(PHYSICS_PRIORITY);
     _target = target_path.empty() ? nullptr : get_node_as<Node2D>(target_path);
