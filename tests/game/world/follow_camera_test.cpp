@@ -5,11 +5,16 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/input/input.h"
+#include "engine/input/input_map.h"
 #include "engine/physics/character_body2d.h"
 #include "engine/scene/camera2d.h"
 #include "engine/scene/node2d.h"
+#include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
+#include "game/actors/player.h"
+#include "game/game_scenes.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/services/settings.h"
@@ -435,4 +440,29 @@ TEST_F(FollowCameraTest, TunablesKeepTheirBounds) {
         EXPECT_TRUE(camera->set(StringName(r.name), Variant(r.given)));
         EXPECT_DOUBLE_EQ(camera->get(StringName(r.name)).to_float(), r.kept);
     }
+}
+
+// The game's own player, walked by its input at the free speed: the camera reads its body velocity by
+// name and leads it, and the player's teleport makes the camera land on it.
+TEST_F(FollowCameraTest, LeadsThePlayerAndLandsOnItsTeleport) {
+    register_game_scenes();
+    for (const char* name : {"move_left", "move_right", "move_up", "move_down"})
+        InputMap::add_action(name, 0.2f);
+    walker->set_name("Stand-in");
+    auto* player = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
+    ASSERT_NE(player, nullptr);
+    player->set_name("Player");
+    entities->add_child(player);
+    start();
+    ASSERT_EQ(camera->get_target(), player);
+    Input::get_singleton()->action_press("move_right", 1.0f);
+    frames(180);
+    ASSERT_NEAR(player->velocity.x, FREE_SPEED, 0.5);
+    expect_near(camera->get_look_ahead(), Vector2(40, 0), 0.05);
+    Input::get_singleton()->action_release("move_right");
+    player->teleport(player->get_global_position() + Vector2(-2000, 600));
+    frames(1);
+    EXPECT_LT(camera->get_look_ahead().length(), 0.5f);
+    expect_near(camera->get_global_position(),
+                player->get_global_position() + LOOK_OFFSET + camera->get_look_ahead(), 0.5);
 }
