@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +49,6 @@ public:
     }
 };
 
-constexpr int NO_WINDOW = 77;
 // The picture is kept as the test's artifact beside the test program, in the build tree.
 std::string artifact(const char* name) {
     std::error_code ec;
@@ -68,7 +64,7 @@ int draw_scene_in_window() {
     DisplayServer display;
     if (display.open("quorvel window test", 480, 360, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK) {
         std::fprintf(stderr, "no window: %s\n", DisplayServer::last_error.c_str());
-        return NO_WINDOW;
+        return WINDOW_UNAVAILABLE;
     }
     GLCanvasBackend backend;
     String message;
@@ -134,20 +130,6 @@ int draw_scene_in_window() {
     return 0;
 }
 
-// The child's exit code; it leaves without the leak check, which the GL driver's threads upset.
-int run_child() {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int code = draw_scene_in_window();
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
 bool near(Color a, Color b, float tol = 0.08f) {
     return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
 }
@@ -157,16 +139,9 @@ bool near(Color a, Color b, float tol = 0.08f) {
 // The one test that needs a display: it draws a small scene in a real window and reads the picture back.
 TEST(GLCanvasBackend, DrawsSceneIntoWindowAndReadsItBack) {
     std::string why;
-    if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
     std::remove(SHOT.c_str());
-    int code = run_child();
-    if (code == NO_WINDOW) {
-        // The display named in DISPLAY may be gone; a private one is the second chance.
-        unsetenv("DISPLAY");
-        if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
-        code = run_child();
-    }
-    if (code == NO_WINDOW) GTEST_SKIP() << "no window can be opened on any display";
+    int code = run_windowed_child(draw_scene_in_window, why);
+    if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
     ASSERT_EQ(code, 0) << "the drawing process failed";
     Image loaded;
     ASSERT_EQ(loaded.load_png(SHOT), OK);

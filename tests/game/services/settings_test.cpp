@@ -1,11 +1,8 @@
 #include "game/services/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-
 #include <functional>
 #include <string>
 
@@ -214,14 +211,13 @@ TEST_F(SettingsTest, AHeadlessRunAppliesWithoutAWindow) {
 
 namespace {
 
-constexpr int NO_WINDOW = 3;
 
 // Runs in a child process, so the GL driver and its threads never live in the test process: starts the
-// settings on a real window and answers 0, NO_WINDOW, or the number of the first step that went wrong.
+// settings on a real window and answers 0, WINDOW_UNAVAILABLE, or the number of the first step that went wrong.
 int switch_window_modes() {
     DisplayServer display;
     if (display.open("quorvel settings test", 320, 240, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return NO_WINDOW;
+        return WINDOW_UNAVAILABLE;
     if (Files::write_text(settings_path(), "[video]\nfullscreen=true\n") != OK) return 10;
     SceneTree tree;
     Services::install(tree);
@@ -240,33 +236,12 @@ int switch_window_modes() {
     return 0;
 }
 
-// The child's exit code; it leaves without the leak check, which the GL driver's threads upset.
-int run_child() {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int code = switch_window_modes();
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
 }  // namespace
 
 TEST_F(SettingsTest, SwitchesTheWindowOnlyWhenItsModeDiffers) {
     std::string why;
-    if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
-    int code = run_child();
-    if (code == NO_WINDOW) {
-        // The display named in DISPLAY may be gone; a private one is the second chance.
-        unsetenv("DISPLAY");
-        if (!ensure_display(why)) GTEST_SKIP() << "no display can be made: " << why;
-        code = run_child();
-    }
-    if (code == NO_WINDOW) GTEST_SKIP() << "no window can be opened on any display";
+    int code = run_windowed_child(switch_window_modes, why);
+    if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
     EXPECT_EQ(code, 0) << "the windowed process failed at that step";
 }
 
