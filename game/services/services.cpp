@@ -1,7 +1,9 @@
 #include "game/services/services.h"
 
+#include "engine/io/args.h"
 #include "engine/scene/node.h"
 #include "game/network/session.h"
+#include "game/services/control_bindings.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
@@ -25,6 +27,8 @@ const Slot START_UP[] = {
 }  // namespace
 
 void Services::install(SceneTree& tree) {
+    // The actions exist before any scene, so the first frame's input already reads them.
+    ControlBindings::install();
     Node* root = tree.get_root();
     int index = 0;
     for (const Slot& slot : START_UP) {
@@ -60,13 +64,9 @@ Session* Services::session(const SceneTree* tree) {
 }
 
 bool Services::started_on_test_scene() {
-    // Gap: the command-line arguments come from the process arguments of the data kit, which are not
-    // part of this build; until then no start counts as one on a developer test scene.
-    return false;
+    return Args::process().on_test_scene();
 }
 
 bool Services::automated_run() {
-    // Gap: "--release-smoke" is found among the user arguments of the data kit's process arguments,
-    // which are not part of this build.
-    return started_on_test_scene();
+    return Args::process().release_smoke() || started_on_test_scene();
 }

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/io/config_file.h"
 #include "engine/io/files.h"
+#include "engine/io/process.h"
 #include "engine/render/display_server.h"
 #include "game/services/services.h"
 
@@ -130,8 +131,7 @@ void Settings::_enter_tree() {
     }
     // A developer test scene runs from the defaults, so a player's settings never change what it checks.
     if (!Services::started_on_test_scene()) {
-        // Gap: on a mobile device `fullscreen` becomes true here, before the file is read; the device
-        // features come from the data kit's process queries, which are not part of this build.
+        if (Process::is_mobile()) fullscreen = true;
         load();
     }
     apply();

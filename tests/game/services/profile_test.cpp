@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/io/args.h"
 #include "engine/io/file_faults.h"
 #include "engine/io/files.h"
 #include "engine/io/json.h"
@@ -51,6 +52,8 @@ String page_text(int entries, const String& third = R"({"boon": "hardy", "cost":
 
 class ProfileTest : public testing::Test {
 protected:
+    void TearDown() override { Args::set_process(Args()); }
+
     // Starts the services as the game does, which loads the profile.
     Profile* start() {
         Services::install(tree);
@@ -607,5 +610,23 @@ TEST_F(ProfileTest, ASaveInterruptedAtAnyStepLeavesALoadableProfile) {
             last.load();
             EXPECT_EQ(last.points("ranger"), 3);
         }
+    }
+}
+
+TEST_F(ProfileTest, AutomatedRunsKeepTheProfileInMemory) {
+    const std::vector<String> argument_lists[] = {{"--", "--release-smoke"}, {"tests/ProfileCheck"}};
+    for (const std::vector<String>& args : argument_lists) {
+        SCOPED_TRACE(args.back());
+        write_profile(stored(R"("points": 4)"));
+        String before = read_profile();
+        Args::set_process(Args(args));
+        SceneTree process;
+        Services::install(process);
+        Profile* profile = Services::profile(&process);
+        EXPECT_FALSE(profile->persistent);
+        EXPECT_EQ(profile->display_name, "Player");
+        EXPECT_EQ(profile->points("ranger"), 0);
+        profile->set_display_name("Smoke");
+        EXPECT_EQ(read_profile(), before);
     }
 }

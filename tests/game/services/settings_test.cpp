@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/audio/audio_server.h"
+#include "engine/io/args.h"
 #include "engine/io/config_file.h"
 #include "engine/io/file_faults.h"
 #include "engine/io/files.h"
@@ -29,6 +30,8 @@ void write_settings(const String& text) {
 
 class SettingsTest : public testing::Test {
 protected:
+    void TearDown() override { Args::set_process(Args()); }
+
     // Starts the services as the game does, which loads and applies the settings.
     Settings* start() {
         Services::install(tree);
@@ -195,6 +198,20 @@ TEST_F(SettingsTest, ApplyEmitsChanged) {
     recorder.watch(settings->changed, "changed");
     settings->apply();
     EXPECT_EQ(recorder.names(), std::vector<std::string>{"changed"});
+}
+
+TEST_F(SettingsTest, ADeveloperTestSceneRunsFromTheDefaults) {
+    write_settings("[audio]\nmaster=0.2\n[video]\nfullscreen=true\n");
+    Args::set_process(Args({"tests/SettingsCheck"}));
+    Settings* settings = start();
+    EXPECT_DOUBLE_EQ(settings->master_volume, 0.85);
+    EXPECT_FALSE(settings->fullscreen);
+}
+
+TEST_F(SettingsTest, TheReleaseSelfCheckStillReadsTheFile) {
+    write_settings("[audio]\nmaster=0.2\n");
+    Args::set_process(Args({"--", "--release-smoke"}));
+    EXPECT_DOUBLE_EQ(start()->master_volume, 0.2);
 }
 
 TEST_F(SettingsTest, AHeadlessRunAppliesWithoutAWindow) {
