@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/scene_tree.h"
+
 QCLASS_IMPL(NightmareWave)
 
 void NightmareWave::_bind(ClassInfo& info) {
@@ -9,7 +11,8 @@ void NightmareWave::_bind(ClassInfo& info) {
 }
 
 void NightmareWave::start(bool /*reinforcements*/) {
-    // Gap: the wave's plan and the spawning of its creatures belong to the Nightmare wave's own build.
+    // Gap: the wave's plan and the spawning of its creatures belong to the Nightmare wave's own build;
+    // its start builds the route grid afresh (`_build_grid`) before it scans the grid for spawn cells.
 }
 
 NightmareWave::Strength NightmareWave::strength(int64_t level) {

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/physics/circle_shape2d.h"
+#include "engine/physics/collision_shape2d.h"
+#include "engine/physics/rectangle_shape2d.h"
+#include "engine/physics/static_body2d.h"
+#include "engine/scene/scene_tree.h"
+#include "game/building/structure.h"
+#include "game/world/nightmare_wave.h"
+
+// A bare world for routes: the wave beside Entities, with helpers that plant trunks on the world's layer
+// and fences on the structures' layer.
+class RouteGridFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        world = new Node();
+        world->set_name("World");
+        tree.get_root()->add_child(world);
+        wave = new NightmareWave();
+        wave->set_name("NightmareWave");
+        world->add_child(wave);
+        entities = new Node();
+        entities->set_name("Entities");
+        world->add_child(entities);
+    }
+
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) tree.advance(SceneTree::PHYSICS_STEP);
+    }
+
+    StaticBody2D* trunk(Vector2 at, float radius) {
+        return world_body(at, std::make_shared<CircleShape2D>(radius));
+    }
+    StaticBody2D* rock(Vector2 centre, Vector2 size) {
+        return world_body(centre, std::make_shared<RectangleShape2D>(size));
+    }
+    StaticBody2D* world_body(Vector2 at, Shape2DRef shape) {
+        auto* body = new StaticBody2D();
+        body->set_position(at);
+        body->set_collision_layer(NightmareWave::WORLD_LAYER);
+        body->set_collision_mask(0);
+        auto* holder = new CollisionShape2D();
+        holder->set_shape(std::move(shape));
+        body->add_child(holder);
+        entities->add_child(body);
+        return body;
+    }
+
+    Structure* fence(Vector2 centre, Vector2 size, bool ghost = false) {
+        auto* s = new Structure();
+        s->ghost = ghost;
+        s->set_position(centre);
+        auto* shape = new CollisionShape2D();
+        shape->set_shape(std::make_shared<RectangleShape2D>(size));
+        s->add_child(shape);
+        entities->add_child(s);
+        return s;
+    }
+
+    SceneTree tree;
+    Node* world = nullptr;
+    NightmareWave* wave = nullptr;
+    Node* entities = nullptr;
+};
