@@ -129,7 +129,7 @@ void NightmareSpider::set_experience(int64_t value) {
 }
 
 void NightmareSpider::_ready() {
-    _home = destination;
+    _home_destination = destination;
     add_to_group("melee_targets");
     add_to_group("nightmare_spiders");
     add_to_group("reveal_behind_props");
@@ -138,10 +138,8 @@ void NightmareSpider::_ready() {
     _build_art();
     // Gap: the health bar and its chip bar are drawn by the interface kit's bars under the unshaded
     // material of CombatFx, which is not part of this build.
+    _build_queries();
     reset_physics_interpolation();
-    // Gap: hunting and movement (route following, sight and passage queries on every tick) arrive with
-    // the creature's movement; strikes, damage and death with its combat; the animation with its
-    // presentation.
 }
 
 void NightmareSpider::_form_numbers() {

@@ -3,14 +3,19 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/signal.h"
 #include "engine/core/vector2.h"
 #include "engine/physics/character_body2d.h"
+#include "engine/physics/physics_ray_query_parameters2d.h"
+#include "engine/physics/physics_shape_query_parameters2d.h"
+#include "game/building/structure.h"
 
 class Area2D;
+class Campfire;
 class NightmareWave;
 class Player;
 class Sprite2D;
@@ -19,6 +24,10 @@ class Texture2D;
 // The creature of the Nightmare: a spider of one breed and one variant that hunts the players. Its creator
 // sets the identity fields and its position, then adds it under the world's Entities; the creature forms
 // its numbers and builds its body and art as it enters the tree, so the fields must be set first.
+//
+// One class over two files: nightmare_spider.cpp (numbers, curse, body and art) and
+// nightmare_spider_hunting.cpp (the tick: whom it hunts, when it gives up, how it walks its routes, gets
+// free when stuck and wanders about its home).
 class NightmareSpider : public CharacterBody2D {
     QCLASS(NightmareSpider, CharacterBody2D)
 public:
@@ -81,8 +90,7 @@ public:
     // Creatures stand on their own layer and meet only the world and structures.
     static constexpr uint32_t BODY_LAYER = 4;
     static constexpr uint32_t WORLD_LAYER = 1;
-    // Structures' layer; the structures themselves declare it when they join the game.
-    static constexpr uint32_t STRUCTURES_LAYER = 8;
+    static constexpr uint32_t STRUCTURES_LAYER = Structure::LAYER_STRUCTURES;
     // The layer of the hurtbox that shots hit.
     static constexpr uint32_t RANGED_LAYER = 32;
     static constexpr const char* HURTBOX_NAME = "RangedHurtbox";
@@ -97,6 +105,49 @@ public:
     static constexpr double SPEED_FACTOR = 1.15;
     // The sprite and effects scale with width relative to this.
     static constexpr double SIZE_BASE = 84.0;
+
+    // Hunting. A quest guard notices the nearest living player within AGGRO_RANGE, a wild creature
+    // within ROAM_AGGRO_RANGE; a hunter without a wave gives up beyond LEASH_RANGE.
+    static constexpr double AGGRO_RANGE = 650.0;
+    static constexpr double ROAM_AGGRO_RANGE = 380.0;
+    static constexpr double LEASH_RANGE = 780.0;
+    // A wave creature leaves its route for a prey this near that it sees with clear passage.
+    static constexpr double POUNCE_RANGE = 650.0;
+    // Route requests of a hunting wave creature: at most one per REPLAN seconds (times FAR_REPLAN
+    // beyond FAR_RANGE), and only when the prey has moved more than REPLAN_MOVED from the route's goal.
+    static constexpr double REPLAN = 0.8;
+    static constexpr double FAR_RANGE = 600.0;
+    static constexpr double FAR_REPLAN = 3.0;
+    static constexpr double REPLAN_MOVED = 64.0;
+    // A spitter that sees its prey within this share of its reach stands to spit.
+    static constexpr double SPIT_SHARE = 0.9;
+    // Wandering of a wild creature about its home, and its rests between.
+    static constexpr double ROAM_RADIUS = 220.0;
+    static constexpr double ROAM_ARRIVED = 10.0;
+    static constexpr double ROAM_WAIT_MIN = 2.0;
+    static constexpr double ROAM_WAIT_MAX = 5.0;
+    // A creature that stops hunting gathers this far from the burning fire.
+    static constexpr double GATHER_DISTANCE = 85.0;
+
+    // Walking routes.
+    static constexpr double LOOK_SECONDS = 0.2;
+    static constexpr int LOOK_WAYPOINTS = 8;
+    static constexpr double WAYPOINT_REACHED = 5.0;
+    // The progress check: within HEADWAY_SECONDS the creature must cover HEADWAY_SHARE of what its
+    // pace allows, not counting the last HEADWAY_IGNORE px before its target.
+    static constexpr double HEADWAY_SECONDS = 0.5;
+    static constexpr double HEADWAY_SHARE = 0.3;
+    static constexpr double HEADWAY_IGNORE = 6.0;
+    static constexpr double SIDESTEP_SECONDS = 0.45;
+    // Pressing into a structure: how squarely counts, and how long until it may ask again.
+    static constexpr double FENCE_FACING = 0.3;
+    static constexpr double REROUTE_WAIT = 0.6;
+    // Slower than this after the slide is standing.
+    static constexpr double MOVING_SPEED = 3.0;
+    // px/s lost per second by a living creature's knockback.
+    static constexpr double KNOCKBACK_FADE = 1100.0;
+    // A snared creature is pulled at this many times its distance to the snare point per second.
+    static constexpr double SNARE_PULL = 20.0;
 
     NightmareSpider();
 
@@ -126,16 +177,18 @@ public:
     int bite() const { return _stats.bite; }
     double size_factor() const { return _size; }
     bool is_cursed() const { return _cursed; }
-    Vector2 home() const { return _home; }
+    // Where it was placed (its destination when it entered the tree), where guards and wild creatures
+    // return.
+    Vector2 home() const { return _home_destination; }
 
     // Identity and origin.
     bool hunter = false;            // replicated; true while it hunts players
     bool roaming = false;           // a wild creature that wanders about its home
     int strength_level = 0;         // the Nightmare level for strength when it has no wave
     NightmareWave* wave = nullptr;  // the owning wave, or none; the wave outlives its creatures
-    // Gap: `fire`, the campfire it gathers at when it stops hunting, arrives with Campfire.
-    Vector2 spread;     // added to every route point, so pack members walk side by side
-    double pace = 1.0;  // a speed multiplier given by the creator
+    ObjectRef<Campfire> fire;       // where it gathers when it stops hunting, or none
+    Vector2 spread;                 // added to every route point, so pack members walk side by side
+    double pace = 1.0;              // a speed multiplier given by the creator
 
     // Route.
     std::vector<Vector2> route;
@@ -158,6 +211,14 @@ public:
     double _snared = 0.0;
     double _bite_hold = 0.0;
     bool _bitten = false;
+    // Combat's timers and pushes, which movement reads (seconds left, px/s).
+    Vector2 _knockback;
+    Vector2 _pending_knockback;  // becomes the knockback when a hitstop ends
+    double _freeze = 0.0;        // hitstop
+    Vector2 _snare_point;
+    double _slowed = 0.0;
+    double _slow_factor = 1.0;
+    double _cooldown = 0.0;
 
     // Presentation state, driven by the creature's tick and combat.
     double _flash = 0.0;
@@ -202,23 +263,63 @@ public:
     int64_t get_experience() const { return experience; }
     void set_experience(int64_t value);
 
+    // The movement's own state, for reading.
+    int stalls() const { return _stalls; }
+    double sidestep_remaining() const { return _sidestep; }
+    Vector2 sidestep_direction() const { return _sidestep_direction; }
+    bool walled_off() const { return _walled_off; }
+
+    // Whether the ray to a point meets nothing of the world or of a structure.
+    bool _sees(Vector2 point);
+    // Whether the creature's circle, a pixel slimmer, can sweep to a point without meeting anything.
+    bool _body_clear(Vector2 point);
+
     static void _bind(ClassInfo& info);
 
 protected:
     void _ready() override;
+    void _physics_process(double delta) override;
 
 private:
     void _form_numbers();
     bool _curse_holds() const;
     void _build_body();
     void _build_art();
+    void _build_queries();
+
+    bool _runs_rules() const;
+    bool _is_wild() const { return roaming && !wave; }
+    Player* _nearest_prey() const;
+    void _update_aggro();
+    void _give_up();
+    bool _track_prey(double delta);
+    bool _march(double delta);
+    void _look_ahead();
+    void _watch_headway(double stride, double pace, Vector2 heading, double delta);
+    void _roam(bool moving, double delta);
+    void _wander_to(Vector2 point);
 
     int _breed = WEAVER;
     int _variant = NORMAL;
     BreedStats _stats;
     double _size = 1.0;
     bool _cursed = false;
-    Vector2 _home;
+    Vector2 _home_destination;
+
+    // Movement.
+    double _replan = 0.0;  // seconds to the next allowed route request
+    double _reroute_wait = 0.0;
+    double _look = 0.0;
+    bool _walled_off = false;
+    std::optional<Vector2> _headway_from;
+    double _headway_time = 0.0;
+    int _stalls = 0;
+    double _sidestep = 0.0;
+    Vector2 _sidestep_direction;
+    double _roam_wait = 0.0;
+    // Made once and moved for every test.
+    PhysicsRayQueryParameters2D _sight;
+    PhysicsShapeQueryParameters2D _passage;
 
     Area2D* _hurtbox = nullptr;
     Sprite2D* _shadow = nullptr;
