@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "bench/forest.h"
+#include "engine/core/pcg32.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "engine/input/input_map.h"
@@ -15,6 +18,7 @@
 #include "game/game_scenes.h"
 #include "game/props/campfire.h"
 #include "game/services/services.h"
+#include "game/world/map_area.h"
 #include "game/world/nightmare_wave.h"
 #include "game/world/survival.h"
 
@@ -115,6 +119,82 @@ void BM_PlayerTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlayerTick)->Name("BM_PlayerTick/players5/statics3000")->Unit(benchmark::kMicrosecond);
+
+// A valley as thick with obstacles as the forest at its densest, the border wood, all over: a trunk
+// every 125 px on a jittered lattice (none in the camp), and the scattered boulders, larger and rarer.
+struct Valley {
+    std::unique_ptr<SceneTree> tree = std::make_unique<SceneTree>();
+    NightmareWave* wave = nullptr;
+    int obstacles = 0;
+};
+
+std::unique_ptr<Valley> grow_valley() {
+    auto valley = std::make_unique<Valley>();
+    Node* world = new Node();
+    world->set_name("World");
+    valley->tree->get_root()->add_child(world);
+    valley->wave = new NightmareWave();
+    valley->wave->set_name("NightmareWave");
+    world->add_child(valley->wave);
+    Node* entities = new Node();
+    entities->set_name("Entities");
+    world->add_child(entities);
+    Pcg32 rng(104729);
+    const Rect2 area = MapArea::RECT.grow(-220.0f);
+    for (float y = area.position.y; y < area.end().y; y += 125.0f)
+        for (float x = area.position.x; x < area.end().x; x += 125.0f) {
+            const Vector2 at(x + float(rng.randf_range(-40, 40)), y + float(rng.randf_range(-40, 40)));
+            if (at.length() < 378.0f) continue;
+            bench_forest::place<StaticBody2D>(entities,
+                                              std::make_shared<CircleShape2D>(float(rng.randf_range(12, 20))),
+                                              at, 0.0, bench_forest::WORLD, 0);
+            ++valley->obstacles;
+        }
+    for (int i = 0; i < 130; ++i) {
+        const Vector2 at(float(rng.randf_range(area.position.x, area.end().x)),
+                         float(rng.randf_range(area.position.y, area.end().y)));
+        if (at.length() < 600.0f) continue;
+        bench_forest::place<StaticBody2D>(entities,
+                                          std::make_shared<CircleShape2D>(float(rng.randf_range(24, 36))), at,
+                                          0.0, bench_forest::WORLD, 0);
+        ++valley->obstacles;
+    }
+    valley->tree->advance(SceneTree::PHYSICS_STEP);
+    return valley;
+}
+
+// The route grid built afresh, as at every wave start: every cell of the valley tested.
+void BM_RouteGrid_Build(benchmark::State& state) {
+    std::unique_ptr<Valley> valley = grow_valley();
+    for (auto _ : state) valley->wave->_build_grid();
+    const Rect2i r = NightmareWave::region();
+    state.counters["cells"] = r.get_area();
+    state.counters["obstacles"] = valley->obstacles;
+}
+BENCHMARK(BM_RouteGrid_Build)->Name("BM_RouteGrid/build/254x166")->Unit(benchmark::kMillisecond);
+
+// A burst of 100 route requests from the spawn ring, 640 to 1150 px from the fire, to players about
+// the camp, as a fresh wave asks them. The figure is the time of one route.
+void BM_RouteGrid_Burst(benchmark::State& state) {
+    std::unique_ptr<Valley> valley = grow_valley();
+    valley->wave->_build_grid();
+    Pcg32 rng(29);
+    std::vector<std::pair<Vector2, Vector2>> asks;
+    for (int i = 0; i < 100; ++i) {
+        const double a = rng.randf() * 6.283185307179586;
+        const double d = rng.randf_range(640, 1150);
+        const Vector2 from = Vector2(1.0f, 0.0f).rotated(a) * float(d);
+        const Vector2 to(float(rng.randf_range(-300, 300)), float(rng.randf_range(-300, 300)));
+        asks.emplace_back(from, to);
+    }
+    size_t points = 0;
+    for (auto _ : state)
+        for (const auto& [from, to] : asks) points += valley->wave->route_between(from, to).size();
+    benchmark::DoNotOptimize(points);
+    state.counters["per_route"] = benchmark::Counter(
+        double(state.iterations()) * 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RouteGrid_Burst)->Name("BM_RouteGrid/burst100/254x166")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
