@@ -422,10 +422,7 @@ TEST_F(SpiderHuntingTest, RouteRequestsAreThrottledByTimeDistanceAndThePreysMove
 
 TEST_F(SpiderHuntingTest, WalledOffAtTheEndOfItsRouteItWaitsInsteadOfPressingOn) {
     // Its goal lies in a closed pen, and it stands just outside with its route done.
-    fence(Vector2(300, 0), Vector2(4, 204));
-    fence(Vector2(500, 0), Vector2(4, 204));
-    fence(Vector2(400, -100), Vector2(204, 4));
-    fence(Vector2(400, 100), Vector2(204, 4));
+    pen();
     tick();
     for (Kind kind : {WAVE, GUARD}) {
         SCOPED_TRACE(kind);

@@ -148,11 +148,7 @@ TEST_F(RouteGridTest, CreaturePressedAgainstAFenceStartsOnItsOwnSide) {
 }
 
 TEST_F(RouteGridTest, GoalEnclosedByFencesLeadsToTheReachableCellNearestIt) {
-    // A closed pen of 200 x 200 about (400, 0).
-    fence(Vector2(300, 0), Vector2(4, 204));
-    fence(Vector2(500, 0), Vector2(4, 204));
-    fence(Vector2(400, -100), Vector2(204, 4));
-    fence(Vector2(400, 100), Vector2(204, 4));
+    pen();
     tick();
     wave->_build_grid();
     std::vector<Vector2> route = wave->route_between(Vector2(-300, 0), Vector2(400, 0));

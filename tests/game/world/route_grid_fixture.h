@@ -61,6 +61,14 @@ protected:
         return s;
     }
 
+    // A closed pen of fences, 200 x 200 about (400, 0).
+    void pen() {
+        fence(Vector2(300, 0), Vector2(4, 204));
+        fence(Vector2(500, 0), Vector2(4, 204));
+        fence(Vector2(400, -100), Vector2(204, 4));
+        fence(Vector2(400, 100), Vector2(204, 4));
+    }
+
     SceneTree tree;
     Node* world = nullptr;
     NightmareWave* wave = nullptr;
