@@ -84,7 +84,8 @@ BENCHMARK(BM_WholeRun)
     ->Unit(benchmark::kMillisecond);
 
 // One physics tick of five players walking among 3,000 static bodies, steering round in a slow circle so
-// that they keep meeting trunks and gliding along them.
+// that they keep meeting trunks and gliding along them. With no players it gives what the tree's own
+// walk over the forest costs, so the players' share is the difference.
 void BM_PlayerTick(benchmark::State& state) {
     SceneTree tree;
     Services::install(tree);
@@ -93,7 +94,8 @@ void BM_PlayerTick(benchmark::State& state) {
     for (const StringName& action : {left, right, up, down}) InputMap::add_action(action, 0.2f);
     bench_forest::Lcg rng{104729};
     bench_forest::grow_forest(tree, rng, 4);
-    for (int i = 0; i < 5; ++i) {
+    const int64_t players = state.range(0);
+    for (int64_t i = 0; i < players; ++i) {
         auto* player = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
         player->set_position(Vector2(rng.range(-300.0f, 300.0f), rng.range(-200.0f, 200.0f)));
         tree.get_root()->add_child(player);
@@ -118,7 +120,11 @@ void BM_PlayerTick(benchmark::State& state) {
         tree.advance(SceneTree::PHYSICS_STEP);
     }
 }
-BENCHMARK(BM_PlayerTick)->Name("BM_PlayerTick/players5/statics3000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerTick)
+    ->Name("BM_PlayerTick/statics3000/players")
+    ->Arg(0)
+    ->Arg(5)
+    ->Unit(benchmark::kMicrosecond);
 
 // A valley as thick with obstacles as the forest at its densest, the border wood, all over: a trunk
 // every 125 px on a jittered lattice (none in the camp), and the scattered boulders, larger and rarer.
