@@ -10,7 +10,6 @@
 #include "engine/core/pcg32.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
-#include "engine/input/input_map.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -91,7 +90,6 @@ void BM_PlayerTick(benchmark::State& state) {
     Services::install(tree);
     register_game_scenes();
     const StringName left("move_left"), right("move_right"), up("move_up"), down("move_down");
-    for (const StringName& action : {left, right, up, down}) InputMap::add_action(action, 0.2f);
     bench_forest::Lcg rng{104729};
     bench_forest::grow_forest(tree, rng, 4);
     const int64_t players = state.range(0);

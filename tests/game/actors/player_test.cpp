@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "engine/input/input.h"
-#include "engine/input/input_map.h"
 #include "engine/physics/circle_shape2d.h"
 #include "engine/physics/collision_shape2d.h"
 #include "engine/physics/rectangle_shape2d.h"
@@ -54,8 +53,6 @@ protected:
     void SetUp() override {
         Services::install(tree);
         register_game_scenes();
-        for (const char* name : {"move_left", "move_right", "move_up", "move_down"})
-            InputMap::add_action(name, 0.2f);
     }
 
     // The real player scene, in the world at a point.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/input/input.h"
-#include "engine/input/input_map.h"
 #include "engine/physics/circle_shape2d.h"
 #include "engine/physics/collision_shape2d.h"
 #include "engine/physics/rectangle_shape2d.h"
@@ -94,8 +93,6 @@ int draw_players_in_window() {
     SceneTree tree;
     Services::install(tree);
     register_game_scenes();
-    for (const char* name : {"move_left", "move_right", "move_up", "move_down"})
-        InputMap::add_action(name, 0.2f);
     tree.get_root_viewport()->set_size(Vector2(static_cast<float>(W), static_cast<float>(H)));
     tree.get_root_viewport()->set_clear_color(GROUND);
     auto* trails = new Node2D();
