@@ -185,6 +185,8 @@ void CanvasRenderer::render(GLCanvasBackend& backend) {
     build_batches();
     Viewport* vp = _tree->get_root_viewport();
     Vector2 size = vp->get_size();
-    backend.render(_batcher, static_cast<int>(size.x), static_cast<int>(size.y), vp->get_clear_color(),
-                   _lighting);
+    int width = static_cast<int>(size.x);
+    int height = static_cast<int>(size.y);
+    backend.render(_batcher, width, height, vp->get_clear_color(), _lighting);
+    vp->_frame_drawn([&backend, width, height] { return backend.read_pixels(width, height); });
 }

@@ -1,5 +1,6 @@
 #include "engine/scene/viewport.h"
 
+#include "engine/render/image.h"
 #include "engine/scene/camera2d.h"
 
 QCLASS_IMPL(Viewport)
@@ -29,4 +30,14 @@ void Viewport::_camera_left(Camera2D* camera) {
 
 void Viewport::_make_current(Camera2D* camera) {
     _camera = camera ? camera->get_instance_id() : 0;
+}
+
+std::shared_ptr<Image> Viewport::get_screen_image() const {
+    return _screen_reader ? _screen_reader() : nullptr;
+}
+
+void Viewport::_frame_drawn(const std::function<std::shared_ptr<Image>()>& reader) {
+    _screen_reader = reader;
+    frame_post_draw.emit();
+    _screen_reader = nullptr;
 }
