@@ -11,6 +11,7 @@
 #include "tools/asset_gen/audio_writer.h"
 #include "tools/asset_gen/cue_recipes.h"
 #include "tools/asset_gen/figure_art.h"
+#include "tools/asset_gen/ground_art.h"
 #include "tools/asset_gen/item_art.h"
 #include "tools/asset_gen/music_recipes.h"
 #include "tools/asset_gen/painter.h"
@@ -62,6 +63,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
             break;
         case AssetFamily::LIGHT_TEXTURE:
             WorldArt::paint_soft_light(surface);
+            break;
+        case AssetFamily::GROUND_TILE:
+            GroundArt::paint_tile(surface, entry);
             break;
         default:
             cairo_destroy(cr);

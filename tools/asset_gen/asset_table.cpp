@@ -134,6 +134,11 @@ void add_world_art(std::vector<AssetEntry>& t) {
     shadow.width = 100;
     shadow.height = 40;
     t.push_back(shadow);
+    for (const char* tile : {"01_balanced", "02_more-earth"}) {
+        std::string name = tile;
+        t.push_back(image("assets/forest-kit/tiles/forest_tile_" + name + ".png", AssetFamily::GROUND_TILE,
+                          name.substr(3), AssetTable::GROUND_TILE_SIZE));
+    }
     for (const char* f : {"Lato-Regular", "Lato-Bold"}) {
         AssetEntry font = image(std::string("assets/fonts/") + f + ".ttf", AssetFamily::FONT, f, 0);
         font.format = AssetFormat::TTF;

@@ -26,6 +26,7 @@ enum class AssetFamily {
     FIGURE_UNDERLAY,  // the classic figure's body without its tool arm, one column per view
     LIGHT_TEXTURE,    // the shared soft light
     SHADOW,           // the ground shadow under props
+    GROUND_TILE,      // a forest floor picture that repeats without a seam
     FONT,             // a copied typeface
     SOUND_CUE,        // one variant of a sound cue
     DEATH_STING,      // the sound of a player's death
@@ -76,6 +77,8 @@ struct AssetEntry {
 namespace AssetTable {
 
 inline constexpr int ICON_SIZE = 128;
+// The forest floor's tiles; the terrain repeats them across the valley.
+inline constexpr int GROUND_TILE_SIZE = 512;
 // Figure frames are square; the figure scales the painted body to its on-screen height.
 inline constexpr int FIGURE_FRAME_SIZE = 256;
 // Frames of the callings' sets; the classic set is painted larger, its pivot fixed by the arm rig.

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,13 @@ struct Surface {
         uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
         if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_RGB24) return 255;
         return static_cast<int>(px >> 24);
+    }
+    // Red, green and blue of the pixel (x, y), 0 to 255 each.
+    std::array<int, 3> rgb(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
+        return {static_cast<int>((px >> 16) & 0xff), static_cast<int>((px >> 8) & 0xff),
+                static_cast<int>(px & 0xff)};
     }
     // Share of the pixels in the rectangle that are mostly opaque.
     double coverage(int x0, int y0, int x1, int y1) const {
@@ -92,7 +100,11 @@ void check_image(const AssetEntry& entry) {
     ASSERT_GE(entry.rows, 1);
     EXPECT_EQ(img.width() % entry.columns, 0) << "frame grid does not divide the width";
     EXPECT_EQ(img.height() % entry.rows, 0) << "frame grid does not divide the height";
-    EXPECT_EQ(cairo_image_surface_get_format(img.s), CAIRO_FORMAT_ARGB32) << "pictures keep an alpha channel";
+    // The forest floor is opaque throughout, and so written without one.
+    if (entry.family != AssetFamily::GROUND_TILE) {
+        EXPECT_EQ(cairo_image_surface_get_format(img.s), CAIRO_FORMAT_ARGB32)
+            << "pictures keep an alpha channel";
+    }
     int fw = img.width() / entry.columns, fh = img.height() / entry.rows;
     for (int r = 0; r < entry.rows; ++r)
         for (int c = 0; c < entry.columns; ++c)
@@ -253,4 +265,44 @@ TEST(AssetTable, GeneratingAgainWritesTheSameBytes) {
         }
     }
     fs::remove_all(again);
+}
+
+TEST(AssetTable, TheForestFloorTilesRepeatWithoutASeamAndDifferInEarth) {
+    const char* balanced = "assets/forest-kit/tiles/forest_tile_01_balanced.png";
+    const char* earthy = "assets/forest-kit/tiles/forest_tile_02_more-earth.png";
+    std::map<std::string, double> green_share;
+    for (const char* logical : {balanced, earthy}) {
+        SCOPED_TRACE(logical);
+        const AssetEntry* entry = AssetTable::find(logical);
+        ASSERT_NE(entry, nullptr);
+        Surface img(root_path(*entry));
+        ASSERT_TRUE(img.ok());
+        int w = img.width(), h = img.height();
+        ASSERT_EQ(w, h);
+        auto step = [&](int x0, int y0, int x1, int y1) {
+            auto a = img.rgb(x0, y0), b = img.rgb(x1, y1);
+            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+        };
+        // Across the wrap the picture changes no more than between two neighbouring columns or rows on
+        // average.
+        double wrap = 0, inside = 0;
+        for (int i = 0; i < h; ++i) {
+            wrap += step(w - 1, i, 0, i) + step(i, h - 1, i, 0);
+            for (int j = 0; j + 1 < w; ++j) inside += step(j, i, j + 1, i) + step(i, j, i, j + 1);
+        }
+        inside /= w - 1;
+        EXPECT_LT(wrap, inside * 1.25) << "the edges do not meet";
+        double green = 0, opaque = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto c = img.rgb(x, y);
+                if (c[1] > c[0]) ++green;
+                if (img.alpha(x, y) == 255) ++opaque;
+            }
+        EXPECT_EQ(opaque, double(w) * h) << "the floor has no holes";
+        green_share[logical] = green / (double(w) * h);
+    }
+    // Moss where green leads red; the earthy tile shows clearly less of it.
+    EXPECT_GT(green_share[balanced], green_share[earthy] + 0.1);
+    EXPECT_GT(green_share[earthy], 0.1);
 }
