@@ -14,17 +14,25 @@
 #include "engine/scene/viewport.h"
 #include "game/game_scenes.h"
 #include "game/services/services.h"
+#include "game/world/world.h"
 
 namespace {
 
 // A frame longer than this (a stall, a debugger stop) is counted as this long, so the world does not leap.
 constexpr double MAX_FRAME_SECONDS = 0.25;
 
+// The world is the main scene; it enters the tree at the end of the first frame.
+bool open_world(SceneTree& tree) {
+    if (tree.change_scene(World::SCENE) == OK) return true;
+    std::fprintf(stderr, "quorvel: the world scene \"%s\" is not registered\n", World::SCENE);
+    return false;
+}
+
 int run_headless(long frames) {
     SceneTree tree;
     // The services come before any scene and outlive every reload of the world.
     Services::install(tree);
-    // Gap: the world scene becomes the main scene here once the world root joins the game.
+    if (!open_world(tree)) return 1;
     for (long i = 0; i < frames && !tree.is_quit_requested(); ++i) tree.advance(SceneTree::PHYSICS_STEP);
     return tree.get_exit_code();
 }
@@ -47,7 +55,7 @@ int run_windowed(long frames) {
     AudioServer::get_singleton()->open_device();
     SceneTree tree;
     Services::install(tree);
-    // Gap: the world scene becomes the main scene here once the world root joins the game.
+    if (!open_world(tree)) return 1;
     CanvasRenderer renderer(&tree);
     Viewport* viewport = tree.get_root_viewport();
     viewport->set_size(display.get_window_size());

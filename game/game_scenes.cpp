@@ -2,8 +2,10 @@
 
 #include "engine/scene/scene_registry.h"
 #include "game/actors/player.h"
+#include "game/world/world.h"
 
 void register_game_scenes() {
-    // The world and the trees register here as their classes join the game.
+    // The trees register here as their classes join the game.
     SceneRegistry::register_scene(Player::SCENE, &Player::make_scene);
+    SceneRegistry::register_scene(World::SCENE, &World::make_scene);
 }

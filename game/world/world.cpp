@@ -1,0 +1,226 @@
+#include "game/world/world.h"
+
+#include "engine/core/log.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/tile_map_layer.h"
+#include "game/actors/player.h"
+#include "game/items/player_class.h"
+#include "game/network/session.h"
+#include "game/props/campfire.h"
+#include "game/quests/quest_log.h"
+#include "game/services/services.h"
+#include "game/world/forest_environment.h"
+#include "game/world/map_area.h"
+#include "game/world/nightmare_wave.h"
+#include "game/world/survival.h"
+
+QCLASS_IMPL(World)
+
+void World::_bind(ClassInfo& info) {
+    info.property("potion_sites", &World::potion_sites);
+}
+
+World::World() {
+    set_name("World");
+}
+
+bool World::has_flag(const SceneTree* tree, const StringName& flag) {
+    return tree && tree->has_meta(flag);
+}
+
+Variant World::get_flag(const SceneTree* tree, const StringName& flag) {
+    return tree ? tree->get_meta(flag) : Variant();
+}
+
+void World::set_flag(SceneTree* tree, const StringName& flag, const Variant& value) {
+    if (tree) tree->set_meta(flag, value);
+}
+
+void World::remove_flag(SceneTree* tree, const StringName& flag) {
+    if (tree) tree->remove_meta(flag);
+}
+
+Player* World::_player() const {
+    return get_node_as<Player>("Entities/Player");
+}
+
+Campfire* World::_fire() const {
+    return get_node_as<Campfire>("Entities/Campfire");
+}
+
+void World::_ready() {
+    // The scene's own children are ready before their parent, so every one the start binds exists.
+    _start();
+}
+
+// Later steps rely on the names and bindings of earlier ones, so the order below is part of the game.
+void World::_start() {
+    Node* entities = get_node("Entities");
+
+    // Gap: the music director (MusicDirector) is created first, as child "MusicDirector"; it is not built
+    // yet, so the daylight, game-over and binding calls that reach it below are gaps too.
+
+    // The world generator is made once and drawn in a fixed order by the ground, the props and the trees,
+    // so every peer grows the same valley; it is dropped when the start is done.
+    Pcg32 generator(WORLD_SEED);
+    _fill_ground(generator);
+
+    // Gap: Regrowth, after its `setup` with Entities, becomes child "Regrowth" here.
+
+    QuestLog* quest_log = new QuestLog();
+    quest_log->set_name("Quests");
+    add_child(quest_log);
+    quests = quest_log;
+    // Gap: the quest log's `place` with Entities adds its fixed pieces here.
+
+    // Gap: the props are placed and the forest is populated here, both with `generator`, which the ground
+    // has already advanced by its draws.
+
+    if (auto* ground = get_node_as<CanvasItem>("Ground")) ground->hide();
+    if (auto* clearing = get_node_as<CanvasItem>("Clearing")) clearing->hide();
+
+    auto* forest = new ForestEnvironment();
+    forest->set_name("ForestEnvironment");
+    add_child(forest);
+    forest->build(this, entities);
+
+    auto* wave = new NightmareWave();
+    wave->set_name("NightmareWave");
+    add_child(wave);
+    _wave = wave;
+
+    // Gap: `bind_gameplay` (player, wave) of the HUD; the HUD is not built yet.
+    // Gap: when `wanted` of TouchControls holds, TouchControls (with its `player`) becomes child
+    // "TouchControls" and the key hints "HUD/Layout/Bottom/Controls" are hidden; neither is built yet.
+    // Gap: GameMenu becomes child "GameMenu" here.
+    // Gap: Builder, after its `setup` with the player and Entities, becomes child "Builder", and
+    // `bind_building` of the HUD is called with it.
+
+    _bind_survival();
+
+    // Gap: WorldAtmosphere, after its `setup` with Camera and the fire, becomes child "WorldAtmosphere",
+    // then the world theme is applied (`apply_theme` with `world_theme`); neither is built yet.
+    // Gap: Weather, bound to the fire, the clock and the atmosphere, becomes child "Weather", and
+    // `bind_weather` of the HUD is called with it.
+
+    const Session* session = Services::session(get_tree());
+    if (!(session && session->active)) {
+        // Gap: in solo play the player carries a name plate made by `create` of PlayerPlate, showing
+        // `display_name` of Profile; name plates are not built yet.
+    }
+
+    _bind_daylight();
+
+    // Gap: WildSpawner, after its `setup` with Entities, the fire and the clock, becomes child
+    // "WildSpawner".
+    // Gap: DawnGlitch becomes child "DawnGlitch" and is bound to the clock.
+    // Gap: `ended` of the clock reaches `show_end` of the menu here (won, reason, the clock), after the
+    // game-over music.
+    // Gap: Regrowth is bound to the clock and the player here.
+    // Gap: InventoryPanel, set up with the player and the builder, becomes child "InventoryPanel" directly
+    // after the menu in the child order.
+    // Gap: TheEntity, after its `setup` with the player and the fire, becomes child "TheEntity"; then the
+    // music director is bound (player, fire, Entity), `bind_entity` of the HUD and `bind_survival` of the
+    // menu are called.
+    // Gap: ProfileTracker, after its `setup` with the player and the clock, becomes child
+    // "ProfileTracker"; its `points_earned` reaches `show_points` of the HUD and the menu's `run_ended`
+    // its `finish`; a loud dawn's `finish` follows the daylight change on `aubrel_broke`.
+    // Gap: the menu's `class_chosen` reaches _on_class_chosen here, before the checkpoint's `start`.
+
+    if (has_flag(get_tree(), SKIP_TITLE) && has_flag(get_tree(), PLAYER_CLASS)) {
+        // A continue's restore sets the calling itself: taking one here too would leave a second starting
+        // kit behind when the restore fails and the title opens.
+        if (!has_flag(get_tree(), LOAD_RUN)) {
+            StringName calling = get_flag(get_tree(), PLAYER_CLASS).to_string_name();
+            // Gap: `take_role` of the player with `calling`; the player's calling is not built yet.
+            (void)calling;
+            // Gap: the tracker's `begin` with that calling.
+        }
+    }
+
+    // Gap: WorldMap, after its `setup` with Entities and the player, becomes child "WorldMap" and paints
+    // on every `hour_struck`, after regrowth.
+    // Gap: MapScreen, set up with the atlas and the player, becomes child "MapScreen", and `bind_map` of
+    // the HUD is called with both.
+    // Gap: LetterPanel becomes child "LetterPanel".
+    // Gap: the quest log receives `potion_sites` and its `bind` (player, fire, clock, wave, letter panel,
+    // atlas); `bind_quests` of the HUD follows. The quest log holds only its curse so far.
+    // Gap: SaveGame becomes child "SaveGame"; the menu's `class_chosen` starts it, and the wave's
+    // `completed` and a loud dawn set its autosave clock to AUTOSAVE_SECONDS.
+
+    _restore_or_start_checkpoint();
+
+    if (Session* s = Services::session(get_tree())) s->bind_world(this);
+    // Nothing is drawn gliding in from where it stood before the start placed it.
+    _snap_drawn_positions(this);
+
+    _open_run();
+    remove_flag(get_tree(), SKIP_TITLE);
+}
+
+void World::_fill_ground(Pcg32& generator) {
+    auto* ground = get_node_as<TileMapLayer>("Ground");
+    Rect2i cells = MapArea::cells();
+    // One draw per cell, row by row, whether or not a layer is there to show it: later steps reuse the
+    // generator and must see the same sequence.
+    for (int y = cells.position.y; y < cells.position.y + cells.size.y; ++y)
+        for (int x = cells.position.x; x < cells.position.x + cells.size.x; ++x) {
+            int tile = static_cast<int>(generator.randi_range(0, 3));
+            if (ground) ground->set_cell(Vector2i(x, y), 0, Vector2i(tile, 0));
+        }
+}
+
+void World::_bind_survival() {
+    auto* survival = new Survival();
+    survival->set_name("Survival");
+    add_child(survival);
+    survival->bind(_wave.get(), _fire(), _player());
+    _survival = survival;
+    survival->ended.connect(this, &World::_on_ended);
+    // Gap: `bind_survival` of the HUD with the clock and the fire.
+}
+
+void World::_on_ended(bool won, const String& /*reason*/) {
+    if (won) return;
+    // Gap: a lost run plays `play_game_over` of the music director (by name); it is not built yet.
+}
+
+void World::_bind_daylight() {
+    if (Survival* survival = _survival.get()) survival->aubrel_broke.connect(this, &World::_on_aubrel_broke);
+}
+
+void World::_on_aubrel_broke(bool quiet) {
+    // Gap: the music director's `daylight` turns true here.
+    Array args;
+    args.push_back(quiet);
+    if (Node* lighting = get_node("RealmLighting")) lighting->call("daylight", args);
+    // Gap: the atmosphere's `daylight` (quiet) follows, between the lighting and the HUD.
+    if (Node* hud = get_node("HUD")) hud->call("daylight", args);
+    // Gap: unless quiet, a new AubrelShow becomes a child of the world and plays from the fire.
+}
+
+void World::_on_class_chosen(const StringName& calling) {
+    // Gap: `take_role` of the player with the calling; the player's calling is not built yet.
+    // Gap: the tracker's `begin` with the calling.
+    set_flag(get_tree(), PLAYER_CLASS, calling);
+}
+
+void World::_restore_or_start_checkpoint() {
+    SceneTree* tree = get_tree();
+    if (has_flag(tree, LOAD_RUN)) {
+        // Dropped before the restore is tried, so a failed restore is never tried again on the next start.
+        remove_flag(tree, LOAD_RUN);
+        // Gap: `restore_world` of SaveGame with the world; on success the run is resumed, the checkpoint
+        // starts and its autosave clock is set to 0; on failure `skip_title` is removed and `last_error`
+        // goes to the warning log. SaveGame is not built yet, so the world stays fresh.
+        return;
+    }
+    if (tree && tree->get_current_scene() == this && has_flag(tree, SKIP_TITLE)) {
+        // Gap: `start` of SaveGame, which is not built yet.
+    }
+}
+
+void World::_snap_drawn_positions(Node* node) {
+    if (auto* n2d = object_cast<Node2D>(node)) n2d->reset_physics_interpolation();
+    for (Node* child : node->get_children()) _snap_drawn_positions(child);
+}

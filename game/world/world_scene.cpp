@@ -1,0 +1,80 @@
+// The world scene's own children, which the root finds by name when it starts.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math_funcs.h"
+#include "engine/render/image.h"
+#include "engine/render/image_texture.h"
+#include "engine/scene/polygon2d.h"
+#include "engine/scene/tile_map_layer.h"
+#include "game/actors/player.h"
+#include "game/props/campfire.h"
+#include "game/world/map_area.h"
+#include "game/world/world.h"
+
+namespace {
+
+// The camp clearing's half-axes, the same ellipse that keeps the forest back from the fire.
+constexpr float CLEARING_RADIUS_X = 360.0f;
+constexpr float CLEARING_RADIUS_Y = 250.0f;
+// Where the local player stands when a run begins: beside the fire, not in it.
+const Vector2 PLAYER_START{60.0f, 90.0f};
+
+// Four shades of forest floor in a row, one per tile the ground cells choose from.
+std::shared_ptr<ImageTexture> ground_atlas() {
+    static const Color SHADES[4] = {Color(0.17f, 0.21f, 0.12f, 1.0f), Color(0.2f, 0.24f, 0.13f, 1.0f),
+                                    Color(0.22f, 0.19f, 0.13f, 1.0f), Color(0.15f, 0.17f, 0.11f, 1.0f)};
+    auto image = std::make_shared<Image>(MapArea::TILE * 4, MapArea::TILE);
+    for (int i = 0; i < 4; ++i)
+        image->fill_rect(i * MapArea::TILE, 0, MapArea::TILE, MapArea::TILE, SHADES[i]);
+    return ImageTexture::create_from_image(image);
+}
+
+std::vector<Vector2> ellipse(float rx, float ry, int points) {
+    std::vector<Vector2> out;
+    out.reserve(static_cast<size_t>(points));
+    for (int i = 0; i < points; ++i) {
+        double a = Math::TAU * i / points;
+        out.emplace_back(static_cast<float>(std::cos(a)) * rx, static_cast<float>(std::sin(a)) * ry);
+    }
+    return out;
+}
+
+}  // namespace
+
+Node* World::make_scene() {
+    auto* world = new World();
+
+    auto* ground = new TileMapLayer(MapArea::TILE);
+    ground->set_name("Ground");
+    ground->add_source(ground_atlas());
+    world->add_child(ground);
+
+    auto* clearing = new Polygon2D();
+    clearing->set_name("Clearing");
+    clearing->set_polygon(ellipse(CLEARING_RADIUS_X, CLEARING_RADIUS_Y, 48));
+    clearing->set_color(Color(0.24f, 0.2f, 0.14f, 1.0f));
+    clearing->set_z_index(-1);
+    world->add_child(clearing);
+
+    auto* entities = new Node2D();
+    entities->set_name("Entities");
+    // Actors, props and trees overlap by their feet: the lower one stands in front.
+    entities->set_y_sort_enabled(true);
+    world->add_child(entities);
+
+    auto* player = new Player();
+    player->set_name("Player");
+    player->set_position(PLAYER_START);
+    entities->add_child(player);
+
+    auto* fire = new Campfire();
+    fire->set_name("Campfire");
+    entities->add_child(fire);
+
+    // Gap: the follow camera "Camera" (FollowCamera), the heads-up display "HUD", the realm tint
+    // "RealmLighting" and the Nightmare's polygons "NightmareSmoke" and "NightmareFogVeil" belong to the
+    // scene too; none of them is built yet.
+    return world;
+}

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/render/image.h"
+#include "engine/scene/viewport.h"
+#include "game/services/dimension_manager.h"
+#include "game/world/world.h"
+#include "tests/game/world/world_fixture.h"
+#include "tests/support/resource_root.h"
+#include "tests/support/virtual_display.h"
+#include "tests/support/warning_capture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A resource folder of its own in the temporary folder that shows the generated resources through links,
+// so the capture's pictures land there and never in the build tree.
+class LinkedResourceRoot {
+public:
+    LinkedResourceRoot() {
+        std::string pattern = (fs::temp_directory_path() / "quorvel-capture-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+        for (const fs::directory_entry& entry : fs::directory_iterator(QUORVEL_RESOURCE_ROOT)) {
+            if (entry.path().filename() == World::CAPTURE_FOLDER) continue;
+            std::error_code ec;
+            fs::create_symlink(entry.path(), fs::path(path) / entry.path().filename(), ec);
+        }
+    }
+    fs::path picture(const char* name) const { return fs::path(path) / World::CAPTURE_FOLDER / name; }
+
+    std::string path;
+};
+
+// A drawn frame of a plain colour, as the window's loop hands it to the capture.
+void draw_frame(SceneTree& tree, Color colour) {
+    tree.get_root_viewport()->_frame_drawn([colour] {
+        auto shot = std::make_shared<Image>(16, 9);
+        shot->fill(colour);
+        return shot;
+    });
+}
+
+}  // namespace
+
+TEST_F(WorldTest, TheCaptureWaitsForItsDelaysAndADrawnFrameThenQuits) {
+    LinkedResourceRoot linked;
+    ScopedResourceRoot root(linked.path);
+    arguments({"--capture"});
+    ASSERT_NE(start_main_scene(), nullptr);
+    DimensionManager* realms = Services::dimension_manager(&tree);
+    const Color forest(0.1f, 0.4f, 0.1f, 1.0f);
+    const Color nightmare(0.5f, 0.0f, 0.1f, 1.0f);
+
+    run_seconds(0.9);
+    draw_frame(tree, forest);
+    EXPECT_FALSE(fs::exists(linked.picture(World::FOREST_PICTURE))) << "taken before its second";
+    run_seconds(0.2);
+    // The second has passed; the picture is the next frame drawn, and until then the forest stays.
+    EXPECT_EQ(realms->current_realm(), DimensionManager::FOREST);
+    EXPECT_FALSE(fs::exists(linked.picture(World::FOREST_PICTURE)));
+    draw_frame(tree, forest);
+    ASSERT_TRUE(fs::exists(linked.picture(World::FOREST_PICTURE)));
+    EXPECT_EQ(realms->current_realm(), DimensionManager::NIGHTMARE);
+
+    run_seconds(1.9);
+    draw_frame(tree, nightmare);
+    EXPECT_FALSE(fs::exists(linked.picture(World::NIGHTMARE_PICTURE)));
+    EXPECT_FALSE(tree.is_quit_requested());
+    run_seconds(0.2);
+    EXPECT_FALSE(tree.is_quit_requested());
+    draw_frame(tree, nightmare);
+    ASSERT_TRUE(fs::exists(linked.picture(World::NIGHTMARE_PICTURE)));
+    EXPECT_TRUE(tree.is_quit_requested());
+    EXPECT_EQ(tree.get_exit_code(), 0);
+
+    // Each picture is the frame that was drawn at its moment.
+    Image saved;
+    ASSERT_EQ(saved.load_png(linked.picture(World::FOREST_PICTURE).string()), OK);
+    EXPECT_NEAR(saved.get_pixel(3, 3).g, forest.g, 0.01f);
+    ASSERT_EQ(saved.load_png(linked.picture(World::NIGHTMARE_PICTURE).string()), OK);
+    EXPECT_NEAR(saved.get_pixel(3, 3).r, nightmare.r, 0.01f);
+    fs::remove_all(linked.path);
+}
+
+TEST_F(WorldTest, ACaptureWithoutAPictureOfTheScreenSaysSoAndGoesOn) {
+    LinkedResourceRoot linked;
+    ScopedResourceRoot root(linked.path);
+    arguments({"--capture"});
+    WarningCapture warnings;
+    ASSERT_NE(start_main_scene(), nullptr);
+    run_seconds(1.1);
+    // A frame event with nothing to read, as a loop without a window would raise it.
+    tree.get_root_viewport()->_frame_drawn([] { return std::shared_ptr<Image>(); });
+    ASSERT_EQ(warnings.lines().size(), 1u);
+    EXPECT_NE(warnings.lines()[0].find("forest.png"), std::string::npos) << warnings.lines()[0];
+    EXPECT_FALSE(fs::exists(linked.picture(World::FOREST_PICTURE)));
+    EXPECT_EQ(Services::dimension_manager(&tree)->current_realm(), DimensionManager::NIGHTMARE);
+    fs::remove_all(linked.path);
+}
+
+namespace {
+
+// How far a picture is from one flat colour: the share of its pixels that differ clearly from its mean.
+struct Spread {
+    double varied_share = 0.0;
+    size_t colours = 0;
+};
+
+Spread spread(const Image& shot) {
+    double r = 0, g = 0, b = 0;
+    int n = shot.get_width() * shot.get_height();
+    for (int y = 0; y < shot.get_height(); ++y)
+        for (int x = 0; x < shot.get_width(); ++x) {
+            Color c = shot.get_pixel(x, y);
+            r += c.r;
+            g += c.g;
+            b += c.b;
+        }
+    r /= n;
+    g /= n;
+    b /= n;
+    int varied = 0;
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot.get_height(); ++y)
+        for (int x = 0; x < shot.get_width(); ++x) {
+            Color c = shot.get_pixel(x, y);
+            if (std::abs(c.r - r) + std::abs(c.g - g) + std::abs(c.b - b) > 0.04) ++varied;
+            colours.insert(static_cast<uint32_t>(std::lround(c.r * 255)) << 16 |
+                           static_cast<uint32_t>(std::lround(c.g * 255)) << 8 |
+                           static_cast<uint32_t>(std::lround(c.b * 255)));
+        }
+    return {static_cast<double>(varied) / n, colours.size()};
+}
+
+}  // namespace
+
+// The game itself, in a window: `quorvel --capture` saves both pictures and quits on its own.
+TEST(WorldCaptureWindow, TheGameSavesAForestAndANightmarePictureAndQuits) {
+    LinkedResourceRoot linked;
+    std::string why;
+    int code = run_windowed_child(
+        [&linked] {
+            setenv("QUORVEL_RESOURCES", linked.path.c_str(), 1);
+            // The driver's threads outlive the window; their memory is not the game's to free.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            // A capture that hangs is ended rather than left to stall the whole run.
+            alarm(120);
+            execl(QUORVEL_EXECUTABLE, "quorvel", "--capture", static_cast<char*>(nullptr));
+            std::perror("quorvel");
+            return 127;
+        },
+        why);
+    if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
+    ASSERT_EQ(code, 0) << "quorvel --capture failed";
+    for (const char* name : {World::FOREST_PICTURE, World::NIGHTMARE_PICTURE}) {
+        SCOPED_TRACE(name);
+        fs::path file = linked.picture(name);
+        ASSERT_TRUE(fs::exists(file));
+        Image shot;
+        ASSERT_EQ(shot.load_png(file.string()), OK);
+        EXPECT_GE(shot.get_width(), 640);
+        EXPECT_GE(shot.get_height(), 360);
+        // The forest floor, not an empty canvas: many colours, and most of the screen off any flat tone.
+        Spread s = spread(shot);
+        EXPECT_GT(s.colours, 500u);
+        EXPECT_GT(s.varied_share, 0.3);
+        std::printf("the capture's picture: %s\n", file.c_str());
+    }
+}
