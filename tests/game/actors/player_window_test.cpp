@@ -26,6 +26,7 @@
 #include "game/actors/player_animation.h"
 #include "game/game_scenes.h"
 #include "game/services/services.h"
+#include "tests/support/outlines.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
@@ -42,17 +43,6 @@ std::string ENDS;  // where each player ends, written by the child for the test 
 const Color GROUND(0.16f, 0.2f, 0.17f);
 const Color WOOD(0.42f, 0.3f, 0.2f);
 const Color TRAIL(0.9f, 0.85f, 0.4f);
-
-std::vector<Vector2> box(Vector2 size) {
-    const Vector2 h = size * 0.5f;
-    return {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
-}
-
-std::vector<Vector2> disc(float r) {
-    std::vector<Vector2> points;
-    for (int i = 0; i < 20; ++i) points.push_back(Vector2::from_angle(i * 2 * 3.14159265 / 20) * r);
-    return points;
-}
 
 // A static body on the world layer with its outline drawn where the physics sees it.
 void obstacle(Node* parent, Vector2 at, double angle, Shape2DRef shape, std::vector<Vector2> outline) {
@@ -102,11 +92,11 @@ int draw_players_in_window() {
         const Vector2 cell(static_cast<float>(CELL_W * (i % 3)), static_cast<float>(CELL_H * (i / 3)));
         // A slanted fence across the way, a trunk beyond it and a rock below.
         obstacle(tree.get_root(), cell + Vector2(130, 120), 0.35,
-                 std::make_shared<RectangleShape2D>(Vector2(22, 150)), box(Vector2(22, 150)));
+                 std::make_shared<RectangleShape2D>(Vector2(22, 150)), box_outline(Vector2(22, 150)));
         obstacle(tree.get_root(), cell + Vector2(235, 70), 0.0, std::make_shared<CircleShape2D>(22.0f),
-                 disc(22.0f));
+                 disc_outline(22.0f));
         obstacle(tree.get_root(), cell + Vector2(230, 215), 0.6,
-                 std::make_shared<RectangleShape2D>(Vector2(44, 44)), box(Vector2(44, 44)));
+                 std::make_shared<RectangleShape2D>(Vector2(44, 44)), box_outline(Vector2(44, 44)));
         auto* p = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
         p->set_position(cell + Vector2(40, 150));
         p->role = StringName(CALLINGS[i]);
@@ -131,7 +121,7 @@ int draw_players_in_window() {
             if (tick % 5) continue;
             for (Player* p : players) {
                 auto* dot = new Polygon2D();
-                dot->set_polygon(box(Vector2(3, 3)));
+                dot->set_polygon(box_outline(Vector2(3, 3)));
                 dot->set_color(TRAIL);
                 dot->set_position(p->get_position());
                 trails->add_child(dot);
