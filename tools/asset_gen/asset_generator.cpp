@@ -61,6 +61,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
         case AssetFamily::FIGURE_UNDERLAY:
             FigureArt::paint_underlay(p, entry);
             break;
+        case AssetFamily::PROP:
+            WorldArt::paint_prop(p, entry);
+            break;
         case AssetFamily::LIGHT_TEXTURE:
             WorldArt::paint_soft_light(surface);
             break;

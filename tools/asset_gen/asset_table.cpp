@@ -139,6 +139,8 @@ void add_world_art(std::vector<AssetEntry>& t) {
         t.push_back(image("assets/forest-kit/tiles/forest_tile_" + name + ".png", AssetFamily::GROUND_TILE,
                           name.substr(3), AssetTable::GROUND_TILE_SIZE));
     }
+    // The skull scattered over the forest floor: 112 px across, its foot at (64, 116).
+    t.push_back(image("assets/environment/skull.png", AssetFamily::PROP, "skull", 128));
     for (const char* f : {"Lato-Regular", "Lato-Bold"}) {
         AssetEntry font = image(std::string("assets/fonts/") + f + ".ttf", AssetFamily::FONT, f, 0);
         font.format = AssetFormat::TTF;

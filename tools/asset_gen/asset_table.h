@@ -27,6 +27,7 @@ enum class AssetFamily {
     LIGHT_TEXTURE,    // the shared soft light
     SHADOW,           // the ground shadow under props
     GROUND_TILE,      // a forest floor picture that repeats without a seam
+    PROP,             // a picture of a prop of the world, standing on its foot point
     FONT,             // a copied typeface
     SOUND_CUE,        // one variant of a sound cue
     DEATH_STING,      // the sound of a player's death

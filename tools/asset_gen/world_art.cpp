@@ -213,6 +213,45 @@ void WorldArt::paint_structure(Painter& p, const AssetEntry& entry) {
     }
 }
 
+void WorldArt::paint_prop(Painter& p, const AssetEntry& entry) {
+    cairo_t* cr = p.cr();
+    if (entry.key != "skull") return;
+    // An old skull on the ground, looking up at the viewer: the crown spans the 112 px between x 8 and 120
+    // and the jaw rests on the foot line at y 116.
+    p.rounded_rect(30, 74, 68, 42, 14);
+    p.linear(BONE_LIGHT, BONE_DARK, 30, 74, 98, 116);
+    p.fill_ink(3);
+    p.ellipse(64, 60, 55, 46);
+    p.linear(BONE_LIGHT, BONE_DARK, 20, 14, 108, 106);
+    p.fill_ink(3);
+    // A crack over the brow.
+    cairo_move_to(cr, 78, 18);
+    cairo_line_to(cr, 72, 30);
+    cairo_line_to(cr, 79, 38);
+    cairo_line_to(cr, 74, 48);
+    p.stroke(BONE_DARK.scaled(0.6), 2, 0.9);
+    for (double x : {42.0, 86.0}) {
+        p.ellipse(x, 68, 14, 13);
+        p.solid(OUTLINE);
+        p.fill();
+        p.circle(x + 3, 71, 3);
+        p.solid(EMBER, 0.55);
+        p.fill();
+    }
+    p.poly({{64, 80}, {57, 94}, {71, 94}});
+    p.solid(OUTLINE);
+    p.fill();
+    // Teeth on the jaw's front.
+    p.rounded_rect(40, 100, 48, 13, 3);
+    p.solid(BONE_LIGHT.mix(BONE_DARK, 0.25));
+    p.fill_ink(2);
+    for (double x = 48; x < 88; x += 8) {
+        cairo_move_to(cr, x, 100);
+        cairo_line_to(cr, x, 113);
+        p.stroke(OUTLINE, 1.5, 0.9);
+    }
+}
+
 void WorldArt::paint_direwolf(Painter& p, const AssetEntry& entry) {
     cairo_t* cr = p.cr();
     double s = entry.width / 256.0;

@@ -6,12 +6,14 @@
 #include "tools/asset_gen/painter.h"
 
 // Recipes for the pictures of the camp and the world: prestige coins, blueprint cards, the direwolf's
-// frame, the shared soft light and the ground shadow.
+// frame, the props of the forest floor, the shared soft light and the ground shadow.
 class WorldArt {
 public:
     static void paint_coin(Painter& p, const AssetEntry& entry);
     static void paint_structure(Painter& p, const AssetEntry& entry);
     static void paint_direwolf(Painter& p, const AssetEntry& entry);
+    // A prop seen from the camera's slant, its foot at (64, 116) of the 128 px picture.
+    static void paint_prop(Painter& p, const AssetEntry& entry);
     // White at the centre fading smoothly to transparent at the edge, written pixel by pixel so the
     // falloff has no banding.
     static void paint_soft_light(cairo_surface_t* surface);

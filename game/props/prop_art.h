@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/vector2.h"
+#include "engine/render/texture2d.h"
+
+class Sprite2D;
+
+// Sprites of the world's props from art drawn at any size: the object in a picture gets the width it
+// should have in the world and stands with its foot on the prop's origin, so y-sorting by origin puts
+// things in front of and behind one another where their feet meet the ground.
+class PropArt {
+public:
+    PropArt() = delete;
+
+    static constexpr const char* SHADOW_PATH = "assets/sprites/environment/shadow.svg";
+    // The soft ground shadow shared by every prop, a picture 100 pixels wide.
+    static std::shared_ptr<Texture2D> SHADOW();
+
+    // The picture scaled by width / span (a span of the picture becomes `width` in the world) with the
+    // picture's point `foot` on the sprite's origin.
+    static Sprite2D* sprite(std::shared_ptr<Texture2D> texture, float width, float span, Vector2 foot);
+    // The ground shadow `width` pixels wide, centred on the origin.
+    static Sprite2D* shadow(float width, float alpha = 0.7f);
+};
