@@ -17,6 +17,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/viewport.h"
+#include "tests/support/canvas_window.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
@@ -61,17 +62,10 @@ const std::string CALLS = artifact("window_scene.calls");
 // Runs in a child process: opens the window, draws the scene, saves the picture and the draw calls.
 // The GL driver and its threads then never live in the test process itself.
 int draw_scene_in_window() {
-    DisplayServer display;
-    if (display.open("quorvel window test", 480, 360, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK) {
-        std::fprintf(stderr, "no window: %s\n", DisplayServer::last_error.c_str());
-        return WINDOW_UNAVAILABLE;
-    }
-    GLCanvasBackend backend;
-    String message;
-    if (backend.init(message) != OK) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 2;
-    }
+    CanvasWindow window;
+    if (int failed = window.open("quorvel window test", 480, 360)) return failed;
+    DisplayServer& display = window.display;
+    GLCanvasBackend& backend = window.backend;
     SceneTree tree;
     Viewport* vp = tree.get_root_viewport();
     vp->set_size(display.get_window_size());

@@ -20,6 +20,7 @@
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/viewport.h"
 #include "engine/ui/color_rect.h"
+#include "tests/support/canvas_window.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
@@ -52,15 +53,10 @@ const char* SECOND = "light_scene_2.png";
 
 // Runs in a child process (see run_windowed_child): draws two frames of the lit scene and saves both.
 int draw_lit_scene() {
-    DisplayServer display;
-    if (display.open("quorvel light test", 320, 240, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return WINDOW_UNAVAILABLE;
-    GLCanvasBackend backend;
-    String message;
-    if (backend.init(message) != OK) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 2;
-    }
+    CanvasWindow window;
+    if (int failed = window.open("quorvel light test", 320, 240)) return failed;
+    DisplayServer& display = window.display;
+    GLCanvasBackend& backend = window.backend;
     SceneTree tree;
     Viewport* vp = tree.get_root_viewport();
     vp->set_size(display.get_window_size());

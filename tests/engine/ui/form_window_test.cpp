@@ -16,6 +16,7 @@
 #include "engine/ui/line_edit.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/slider.h"
+#include "tests/support/canvas_window.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
@@ -36,12 +37,10 @@ const char* SHOT = "form_window.png";
 
 // Runs in a child process (see run_windowed_child): draws the form and saves the picture.
 int draw_form() {
-    DisplayServer display;
-    if (display.open("quorvel form test", 480, 360, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return WINDOW_UNAVAILABLE;
-    GLCanvasBackend backend;
-    String message;
-    if (backend.init(message) != OK) return 2;
+    CanvasWindow window;
+    if (int failed = window.open("quorvel form test", 480, 360)) return failed;
+    DisplayServer& display = window.display;
+    GLCanvasBackend& backend = window.backend;
 
     SceneTree tree;
     Viewport* vp = tree.get_root_viewport();

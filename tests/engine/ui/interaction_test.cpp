@@ -16,46 +16,11 @@
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/slider.h"
 #include "tests/support/signal_recorder.h"
+#include "tests/support/ui_screen.h"
 
 namespace {
 
-struct Screen {
-    SceneTree tree;
-    Screen() { InputMap::add_standard_ui_actions(); }
-    template <class T>
-    T* place(T* c, Rect2 r, Node* parent = nullptr) {
-        (parent ? parent : tree.get_root())->add_child(c);
-        c->set_position(r.position);
-        c->set_size(r.size);
-        c->update_layout();
-        return c;
-    }
-    void move(Vector2 p) {
-        auto m = std::make_shared<InputEventMouseMotion>();
-        m->position = p;
-        tree.push_input(m);
-    }
-    void press(Vector2 p, bool down) {
-        tree.push_input(InputEventMouseButton::make(MOUSE_BUTTON_LEFT, down, p));
-    }
-    void click(Vector2 p) {
-        move(p);
-        press(p, true);
-        press(p, false);
-    }
-    void action(const char* name) {
-        tree.push_input(InputEventAction::make(name, true));
-        tree.push_input(InputEventAction::make(name, false));
-    }
-    void key(Key k, uint32_t unicode = 0, uint32_t mods = 0) {
-        auto e = InputEventKey::make(k, true, mods);
-        e->unicode = unicode;
-        tree.push_input(e);
-    }
-    void type(const char* text) {
-        for (const char* c = text; *c; ++c) key(KEY_NONE, static_cast<unsigned char>(*c));
-    }
-};
+using Screen = UiScreen;
 
 // Records what reaches the tree's unhandled input.
 class Floor : public Node {

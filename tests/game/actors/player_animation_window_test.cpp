@@ -16,6 +16,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
 #include "game/actors/player_animation.h"
+#include "tests/support/canvas_window.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
@@ -30,15 +31,10 @@ const Color BACKGROUND(0.16f, 0.2f, 0.17f);
 
 int draw_callings_in_window() {
     const int w = CELL_W * COLUMNS, h = CELL_H * 6;
-    DisplayServer display;
-    if (display.open("quorvel callings", w, h, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return WINDOW_UNAVAILABLE;
-    GLCanvasBackend backend;
-    String message;
-    if (backend.init(message) != OK) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 2;
-    }
+    CanvasWindow window;
+    if (int failed = window.open("quorvel callings", w, h)) return failed;
+    DisplayServer& display = window.display;
+    GLCanvasBackend& backend = window.backend;
     SceneTree tree;
     tree.get_root_viewport()->set_size(Vector2(static_cast<float>(w), static_cast<float>(h)));
     tree.get_root_viewport()->set_clear_color(BACKGROUND);
