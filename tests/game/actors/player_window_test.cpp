@@ -26,6 +26,7 @@
 #include "game/actors/player_animation.h"
 #include "game/game_scenes.h"
 #include "game/services/services.h"
+#include "tests/support/canvas_window.h"
 #include "tests/support/outlines.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
@@ -71,15 +72,10 @@ void hold(Vector2 direction) {
 }
 
 int draw_players_in_window() {
-    DisplayServer display;
-    if (display.open("quorvel players", W, H, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return WINDOW_UNAVAILABLE;
-    GLCanvasBackend backend;
-    String message;
-    if (backend.init(message) != OK) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 2;
-    }
+    CanvasWindow window;
+    if (int failed = window.open("quorvel players", W, H)) return failed;
+    DisplayServer& display = window.display;
+    GLCanvasBackend& backend = window.backend;
     SceneTree tree;
     Services::install(tree);
     register_game_scenes();

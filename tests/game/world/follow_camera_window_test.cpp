@@ -18,6 +18,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
 #include "game/world/follow_camera.h"
+#include "tests/support/canvas_window.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
@@ -45,15 +46,10 @@ Polygon2D* square(float half, Color colour) {
 }
 
 int draw_followed_body() {
-    DisplayServer display;
-    if (display.open("quorvel follow camera", W, H, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return WINDOW_UNAVAILABLE;
-    GLCanvasBackend backend;
-    String message;
-    if (backend.init(message) != OK) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 2;
-    }
+    CanvasWindow window;
+    if (int failed = window.open("quorvel follow camera", W, H)) return failed;
+    DisplayServer& display = window.display;
+    GLCanvasBackend& backend = window.backend;
     SceneTree tree;
     tree.get_root_viewport()->set_size(Vector2(W, H));
     tree.get_root_viewport()->set_clear_color(GROUND);
