@@ -72,9 +72,10 @@ public:
     void letter_to_all(const String& title, const String& body, const String& signature = String());
     void show_letter(const String& title, const String& body, const String& signature = String());
     void action_result(const String& message);
-    void mirror(const StringName& kind, Node* host_node, const Vector2& position, const Array& args);
+    // Virtual so that a test can stand in a session that records what the kits hand over.
+    virtual void mirror(const StringName& kind, Node* host_node, const Vector2& position, const Array& args);
     void player_hurt(Player* player, const Vector2& direction);
-    void send_ui_sound(const StringName& cue, double volume_db, double pitch, double pitch_jitter);
+    virtual void send_ui_sound(const StringName& cue, double volume_db, double pitch, double pitch_jitter);
     void bind_world(Node* world_root);
     // Ends the session: clears the state, keeps the reason as `status`, signals changed and, with a
     // reason, failed. Outside a run the world is left as it is.
