@@ -205,11 +205,8 @@ void CombatFx::experience_motes(Node* host, Vector2 from, Node2D* target, int co
                                 std::function<void()> arrived) {
     if (target && target->has_meta("net_id"))
         _mirror("motes", host, from, Array{from, target->get_meta("net_id"), count});
-    // With nothing to fly, the reward the motes stand for must still arrive.
-    if (!host || !target || count < 1) {
-        if (arrived) arrived();
-        return;
-    }
+    // With no mote to fly there is no first arrival either.
+    if (!host || !target || count < 1) return;
     Pcg32& rng = Random::shared();
     ObjectRef<Node2D> goal(target);
     auto landed = std::make_shared<std::function<void()>>(std::move(arrived));
