@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/io/resource_loader.h"
+#include "game/actors/player_weapon.h"
 #include "tests/game/fx/fx_fixture.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/warning_capture.h"
@@ -74,6 +75,17 @@ TEST_F(SfxTest, APositionalSoundIsHandedToTheSessionEvenWhenNothingPlaysHere) {
     EXPECT_EQ(session->mirrored[2].position, Vector2(7, 8));
     // A headless run creates no sound players at all.
     EXPECT_EQ(entities->get_child_count(), 0);
+}
+
+TEST_F(SfxTest, ASoundAHeldWeaponMakesIsNeverHandedOver) {
+    RecordingSession* session = record_session();
+    auto* weapon = new PlayerWeapon();
+    entities->add_child(weapon);
+    // Every peer makes the swings it runs, so its whooshes are heard without being sent.
+    Sfx::play(StringName("whoosh_light"), weapon, Vector2(3, 3));
+    EXPECT_TRUE(session->mirrored.empty());
+    Sfx::play(StringName("whoosh_light"), entities, Vector2(3, 3));
+    EXPECT_EQ(session->mirrored.size(), 1u);
 }
 
 TEST_F(SfxTest, InterfaceSoundsAreNeverMirroredAndGoToTheRemotePlayerWhoseCommandRuns) {
