@@ -17,6 +17,7 @@
 #include "game/fx/pulse_ring.h"
 #include "game/network/session.h"
 #include "game/services/services.h"
+#include "game/ui/ui_style.h"
 
 namespace {
 
@@ -112,9 +113,8 @@ void CombatFx::float_text(Node* host, Vector2 at, const String& text, Color colo
     _mirror("float_text", host, at, Array{at, text, color, size, rise});
     if (!host) return;
     auto* label = new Label(text);
-    // Gap: the font size is the interface kit's `text_size` for `size` (UiStyle), not built yet; until
-    // then the label uses `size` as it is. The box keeps `size` either way.
-    label->add_theme_font_size_override("font_size", size);
+    // The text follows the interface's sizes; its box keeps the size asked for.
+    label->add_theme_font_size_override("font_size", UiStyle::text_size(size));
     label->add_theme_color_override("font_color", color);
     label->add_theme_color_override("font_outline_color", TEXT_OUTLINE);
     label->add_theme_constant_override("outline_size", 4);

@@ -13,6 +13,7 @@
 #include "engine/ui/label.h"
 #include "game/fx/ground_blobs.h"
 #include "game/fx/pulse_ring.h"
+#include "game/ui/ui_style.h"
 #include "tests/game/fx/fx_fixture.h"
 
 namespace {
@@ -272,7 +273,8 @@ TEST_F(CombatFxTest, APulseGrowsThenFades) {
 TEST_F(CombatFxTest, AFloatingTextPopsRisesAndFades) {
     CombatFx::float_text(entities, {100, 200}, "+5 XP", CombatFx::EXPERIENCE, 13, 38);
     Label* label = all<Label>().at(0);
-    // The box is as tall as the text size asks, whatever font size that becomes.
+    // The interface's size for 13, in a box as tall as 13 asks.
+    EXPECT_EQ(label->get_theme_font_size("font_size"), UiStyle::text_size(13));
     EXPECT_NEAR(label->get_size().x, 80.0f, 1e-4f);
     EXPECT_NEAR(label->get_size().y, 21.0f, 1e-4f);
     EXPECT_EQ(label->get_z_index(), 20);
