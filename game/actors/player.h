@@ -195,6 +195,10 @@ public:
     // The share of the speed kept at a sideways share, past the glide's dead zone.
     double glide_keep(double sideways) const;
 
+    // Takes up a calling: `role` becomes its canonical id (legacy ids map to their callings), the wolf form
+    // ends and the figure wears the calling's frames.
+    void take_role(const StringName& calling);
+
     // Experience and levels.
     void add_experience(int64_t amount);
     // Health and revival: rise again at a point; does nothing for a player who is alive.

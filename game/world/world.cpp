@@ -132,8 +132,7 @@ void World::_start() {
         // kit behind when the restore fails and the title opens.
         if (!has_flag(get_tree(), LOAD_RUN)) {
             StringName calling = get_flag(get_tree(), PLAYER_CLASS).to_string_name();
-            // Gap: `take_role` of the player with `calling`; the player's calling is not built yet.
-            (void)calling;
+            if (Player* player = _player()) player->take_role(calling);
             // Gap: the tracker's `begin` with that calling.
         }
     }
@@ -200,7 +199,7 @@ void World::_on_aubrel_broke(bool quiet) {
 }
 
 void World::_on_class_chosen(const StringName& calling) {
-    // Gap: `take_role` of the player with the calling; the player's calling is not built yet.
+    if (Player* player = _player()) player->take_role(calling);
     // Gap: the tracker's `begin` with the calling.
     set_flag(get_tree(), PLAYER_CLASS, calling);
 }

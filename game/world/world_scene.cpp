@@ -7,9 +7,11 @@
 #include "engine/render/image.h"
 #include "engine/render/image_texture.h"
 #include "engine/scene/polygon2d.h"
+#include "engine/scene/scene_registry.h"
 #include "engine/scene/tile_map_layer.h"
 #include "game/actors/player.h"
 #include "game/props/campfire.h"
+#include "game/world/follow_camera.h"
 #include "game/world/map_area.h"
 #include "game/world/world.h"
 
@@ -64,17 +66,21 @@ Node* World::make_scene() {
     entities->set_y_sort_enabled(true);
     world->add_child(entities);
 
-    auto* player = new Player();
-    player->set_name("Player");
-    player->set_position(PLAYER_START);
-    entities->add_child(player);
+    Node* player = SceneRegistry::instantiate(Player::SCENE);
+    if (auto* body = object_cast<Player>(player)) body->set_position(PLAYER_START);
+    if (player) entities->add_child(player);
 
     auto* fire = new Campfire();
     fire->set_name("Campfire");
     entities->add_child(fire);
 
-    // Gap: the follow camera "Camera" (FollowCamera), the heads-up display "HUD", the realm tint
-    // "RealmLighting" and the Nightmare's polygons "NightmareSmoke" and "NightmareFogVeil" belong to the
-    // scene too; none of them is built yet.
+    auto* camera = new FollowCamera();
+    camera->set_name("Camera");
+    camera->target_path = "../Entities/Player";
+    camera->set_position(PLAYER_START);
+    world->add_child(camera);
+
+    // Gap: the heads-up display "HUD", the realm tint "RealmLighting" and the Nightmare's polygons
+    // "NightmareSmoke" and "NightmareFogVeil" belong to the scene too; none of them is built yet.
     return world;
 }

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "engine/core/pcg32.h"
+#include "engine/input/input.h"
 #include "engine/render/shader_material.h"
 #include "engine/scene/polygon2d.h"
 #include "engine/scene/tile_map_layer.h"
+#include "engine/scene/viewport.h"
 #include "game/actors/player.h"
 #include "game/props/campfire.h"
 #include "game/quests/quest_log.h"
+#include "game/world/follow_camera.h"
 #include "game/world/forest_environment.h"
 #include "game/world/map_area.h"
 #include "game/world/nightmare_wave.h"
@@ -37,8 +40,8 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
     ASSERT_NE(world, nullptr);
     // The scene's own children first, then those the start creates, in the order it creates them.
     EXPECT_EQ(child_names(world),
-              (std::vector<std::string>{"Ground", "Clearing", "Entities", "Quests", "ForestEnvironment",
-                                        "NightmareWave", "Survival"}));
+              (std::vector<std::string>{"Ground", "Clearing", "Entities", "Camera", "Quests",
+                                        "ForestEnvironment", "NightmareWave", "Survival"}));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
     EXPECT_NE(world->get_node_as<NightmareWave>("NightmareWave"), nullptr);
@@ -118,24 +121,44 @@ TEST_F(WorldTest, OpensByTheFirstOpeningThatHolds) {
         bool main_scene;
         World::Opening opening;
         const char* chosen;  // the calling remembered after the start; nullptr: none
+        const char* role;    // the calling the player took; "" for none
     };
     const Row rows[] = {
         // The title is not built: its opening starts the run with the first calling at once.
-        {"first launch", {}, false, nullptr, true, World::OPENING_TITLE, "ranger"},
-        {"restart", {}, true, "cleric", true, World::OPENING_CHAPTER, "cleric"},
-        {"restart keeps an older choice", {}, true, "berserker", true, World::OPENING_CHAPTER, "berserker"},
-        {"capture", {"--capture"}, false, nullptr, true, World::OPENING_CAPTURE, nullptr},
+        {"first launch", {}, false, nullptr, true, World::OPENING_TITLE, "ranger", "ranger"},
+        {"restart", {}, true, "cleric", true, World::OPENING_CHAPTER, "cleric", "cleric"},
+        // A legacy id is remembered as given and taken as its calling.
+        {"restart with a legacy id",
+         {},
+         true,
+         "orlisk",
+         true,
+         World::OPENING_CHAPTER,
+         "orlisk",
+         "sword_slinger"},
+        {"capture", {"--capture"}, false, nullptr, true, World::OPENING_CAPTURE, nullptr, ""},
         {"capture wins over the self-check",
          {"--", "--release-smoke", "--capture"},
          false,
          nullptr,
          true,
          World::OPENING_CAPTURE,
-         nullptr},
-        {"self-check", {"--release-smoke"}, false, nullptr, true, World::OPENING_RELEASE_SMOKE, nullptr},
-        {"capture with flags", {"--capture"}, true, "engineer", true, World::OPENING_CAPTURE, "engineer"},
+         nullptr,
+         ""},
+        {"self-check", {"--release-smoke"}, false, nullptr, true, World::OPENING_RELEASE_SMOKE, nullptr, ""},
+        {"capture with flags",
+         {"--capture"},
+         true,
+         "engineer",
+         true,
+         World::OPENING_CAPTURE,
+         "engineer",
+         "engineer"},
+        // A calling without skip_title is only remembered: the title would offer it.
+        {"remembered calling, no skip", {}, false, "cleric", true, World::OPENING_TITLE, "ranger", "ranger"},
+        {"skip without a calling", {}, true, nullptr, true, World::OPENING_CHAPTER, nullptr, ""},
         // Only the running main scene shows the title.
-        {"not the main scene", {}, false, nullptr, false, World::OPENING_CHAPTER, nullptr},
+        {"not the main scene", {}, false, nullptr, false, World::OPENING_CHAPTER, nullptr, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -161,6 +184,9 @@ TEST_F(WorldTest, OpensByTheFirstOpeningThatHolds) {
         else
             EXPECT_FALSE(World::has_flag(&fresh, World::PLAYER_CLASS));
         EXPECT_FALSE(world->is_resumed());
+        auto* player = world->get_node_as<Player>("Entities/Player");
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->role, StringName(row.role));
     }
 }
 
@@ -173,6 +199,9 @@ TEST_F(WorldTest, AContinueDropsItsFlagBeforeTheRestoreAndKeepsTheCalling) {
     EXPECT_FALSE(World::has_flag(&tree, World::SKIP_TITLE));
     // The restore sets the calling; the start neither takes one nor forgets the remembered one.
     EXPECT_EQ(World::get_flag(&tree, World::PLAYER_CLASS).to_string_name(), StringName("engineer"));
+    auto* player = tree.get_current_scene()->get_node_as<Player>("Entities/Player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->role, StringName());
     // A second start, after the continue, is a fresh one with the title.
     ASSERT_EQ(tree.reload_current_scene(), OK);
     tree.advance(SceneTree::PHYSICS_STEP);
@@ -193,4 +222,29 @@ TEST_F(WorldTest, TheFlagsOutliveAReloadOfTheWorld) {
     EXPECT_EQ(again->get_opening(), World::OPENING_CHAPTER);
     EXPECT_EQ(World::get_flag(&tree, World::PLAYER_CLASS).to_string_name(), StringName("sword_slinger"));
     EXPECT_EQ(tree.get_root()->get_node("World"), again);
+}
+
+TEST_F(WorldTest, ThePlayerWalksFromTheCampAndTheCameraFollows) {
+    World* world = start_main_scene();
+    ASSERT_NE(world, nullptr);
+    auto* player = world->get_node_as<Player>("Entities/Player");
+    ASSERT_NE(player, nullptr);
+    FollowCamera* camera = FollowCamera::current(&tree);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera, world->get_node("Camera"));
+    EXPECT_EQ(camera->get_target(), player);
+    // The run has begun with a calling, so the figure wears its frames.
+    EXPECT_EQ(player->role, StringName("ranger"));
+    Vector2 start = player->get_global_position();
+    EXPECT_LT(start.length(), 200.0f) << "the player begins at the camp";
+    Input::get_singleton()->action_press("move_right");
+    run_seconds(1.0);
+    Input::get_singleton()->action_release("move_right");
+    Vector2 walked = player->get_global_position() - start;
+    EXPECT_GT(walked.x, 60.0f);
+    EXPECT_NEAR(walked.y, 0.0f, 1.0f);
+    // The view has come along: the player stays near the middle of the screen.
+    Vector2 on_screen = tree.get_root_viewport()->world_to_screen(player->get_global_position());
+    Vector2 middle = tree.get_root_viewport()->get_size() / 2.0f;
+    EXPECT_LT((on_screen - middle).length(), 80.0f);
 }

@@ -1,0 +1,91 @@
+// The world as a player first sees it, in a real window: the ranger stands at the camp on the forest
+// floor, walks east, and the camera keeps the figure in the middle of the screen.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/input/input.h"
+#include "engine/scene/canvas_renderer.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/viewport.h"
+#include "game/actors/player.h"
+#include "game/game_scenes.h"
+#include "game/services/services.h"
+#include "game/world/world.h"
+#include "tests/support/canvas_window.h"
+#include "tests/support/resource_root.h"
+#include "tests/support/virtual_display.h"
+
+namespace {
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+const char* WALKED = "/tmp/quorvel-world-walked.png";
+const char* WITHOUT_PLAYER = "/tmp/quorvel-world-without-player.png";
+
+int walk_in_window() {
+    CanvasWindow window;
+    if (int failed = window.open("quorvel world", WIDTH, HEIGHT)) return failed;
+    DisplayServer& display = window.display;
+    GLCanvasBackend& backend = window.backend;
+    register_game_scenes();
+    SceneTree tree;
+    tree.get_root_viewport()->set_size(Vector2(WIDTH, HEIGHT));
+    Services::install(tree);
+    if (tree.change_scene(World::SCENE) != OK) return 3;
+    CanvasRenderer renderer(&tree);
+    tree.advance(SceneTree::PHYSICS_STEP);
+    auto* player = tree.get_current_scene()->get_node_as<Player>("Entities/Player");
+    if (!player) return 4;
+    Input::get_singleton()->action_press("move_right");
+    for (int frame = 0; frame < 60; ++frame) {
+        tree.advance(SceneTree::PHYSICS_STEP);
+        renderer.render(backend);
+        display.swap_buffers();
+    }
+    Input::get_singleton()->action_release("move_right");
+    renderer.render(backend);
+    std::shared_ptr<Image> walked = backend.read_pixels(WIDTH, HEIGHT);
+    display.swap_buffers();
+    // The same frame without the player shows what the figure covers.
+    player->hide();
+    renderer.render(backend);
+    std::shared_ptr<Image> without = backend.read_pixels(WIDTH, HEIGHT);
+    display.swap_buffers();
+    if (walked->save_png(WALKED) != OK || without->save_png(WITHOUT_PLAYER) != OK) return 5;
+    return 0;
+}
+
+}  // namespace
+
+TEST(WorldWindow, TheRangerWalksFromTheCampWithTheCameraFollowing) {
+    std::string why;
+    std::remove(WALKED);
+    std::remove(WITHOUT_PLAYER);
+    ScopedResourceRoot generated(QUORVEL_RESOURCE_ROOT);
+    int code = run_windowed_child(walk_in_window, why);
+    if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
+    ASSERT_EQ(code, 0) << "the drawing process failed";
+    Image walked, without;
+    ASSERT_EQ(walked.load_png(WALKED), OK);
+    ASSERT_EQ(without.load_png(WITHOUT_PLAYER), OK);
+    std::printf("the world's screenshot: %s\n", WALKED);
+    // Where the figure is drawn, by screen thirds: only the middle one, where the camera holds the player.
+    int changed[3][3] = {};
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            Color a = walked.get_pixel(x, y), b = without.get_pixel(x, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.05f)
+                ++changed[y * 3 / HEIGHT][x * 3 / WIDTH];
+        }
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            SCOPED_TRACE(testing::Message() << "third " << row << "," << col);
+            if (row == 1 && col == 1)
+                EXPECT_GT(changed[row][col], 1500) << "the figure is not in the middle of the screen";
+            else
+                EXPECT_EQ(changed[row][col], 0);
+        }
+}
