@@ -16,6 +16,7 @@
 #include "tools/asset_gen/music_recipes.h"
 #include "tools/asset_gen/painter.h"
 #include "tools/asset_gen/skill_art.h"
+#include "tools/asset_gen/spider_art.h"
 #include "tools/asset_gen/weapon_art.h"
 #include "tools/asset_gen/world_art.h"
 
@@ -63,6 +64,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
             break;
         case AssetFamily::PROP:
             WorldArt::paint_prop(p, entry);
+            break;
+        case AssetFamily::SPIDER_SHEET:
+            SpiderArt::paint_sheet(p, entry);
             break;
         case AssetFamily::LIGHT_TEXTURE:
             WorldArt::paint_soft_light(surface);

@@ -275,12 +275,29 @@ void add_figures(std::vector<AssetEntry>& t) {
         t.push_back(image(p[1], AssetFamily::FIGURE_PORTRAIT, p[0], AssetTable::FIGURE_FRAME_SIZE));
 }
 
+// Every colour a breed or variant wears, with each action's sheet.
+void add_spiders(std::vector<AssetEntry>& t) {
+    const FigureAnimation actions[] = {{"Walk", 6}, {"Idle", 7}, {"Attack", 7}, {"GetHit", 7}, {"Die", 9}};
+    for (const char* colour : {"purple", "green", "red", "black", "grey"})
+        for (const FigureAnimation& action : actions) {
+            AssetEntry s = image("assets/spiders/" + std::string(colour) + "/" + action.name + ".png",
+                                 AssetFamily::SPIDER_SHEET, colour, 0);
+            s.columns = AssetTable::SPIDER_COLUMNS;
+            s.rows = (action.frames + s.columns - 1) / s.columns;
+            s.width = AssetTable::SPIDER_CELL * s.columns;
+            s.height = AssetTable::SPIDER_CELL * s.rows;
+            s.animations = {action};
+            t.push_back(s);
+        }
+}
+
 std::vector<AssetEntry> build() {
     std::vector<AssetEntry> t;
     add_items(t);
     add_skill_sheets(t);
     add_world_art(t);
     add_figures(t);
+    add_spiders(t);
     add_sounds(t);
     return t;
 }

@@ -24,6 +24,7 @@ enum class AssetFamily {
     FIGURE_SET,       // a figure's whole frame set: a calling's, the direwolf's, or the classic five-view set
     FIGURE_PORTRAIT,  // a calling's standing picture facing south-east, from its own figure
     FIGURE_UNDERLAY,  // the classic figure's body without its tool arm, one column per view
+    SPIDER_SHEET,     // one action of a spider colour, its frames in a grid of cells
     LIGHT_TEXTURE,    // the shared soft light
     SHADOW,           // the ground shadow under props
     GROUND_TILE,      // a forest floor picture that repeats without a seam
@@ -63,7 +64,8 @@ struct AssetEntry {
     int rows = 1;
     std::vector<SheetSquare> squares;
     // Frame sets: width and height are one frame's, columns the number of views (8, or 5 for the classic
-    // set), pivot the frame point on the figure's feet.
+    // set), pivot the frame point on the figure's feet. A picture grid with one animation holds that
+    // many frames, left to right then down, and leaves the cells after them empty.
     std::vector<FigureAnimation> animations;
     int pivot_x = 0;
     int pivot_y = 0;
@@ -89,6 +91,9 @@ inline constexpr int CLASSIC_WIDTH = 336;
 inline constexpr int CLASSIC_HEIGHT = 384;
 inline constexpr int CLASSIC_PIVOT_X = 168;
 inline constexpr int CLASSIC_PIVOT_Y = 344;
+// Spider sheets: square cells, three to a row.
+inline constexpr int SPIDER_CELL = 256;
+inline constexpr int SPIDER_COLUMNS = 3;
 inline constexpr int CUE_RATE = 44100;
 inline constexpr int MUSIC_RATE = 22050;
 

@@ -106,10 +106,18 @@ void check_image(const AssetEntry& entry) {
             << "pictures keep an alpha channel";
     }
     int fw = img.width() / entry.columns, fh = img.height() / entry.rows;
+    // A grid of one animation holds its frames first and leaves the rest of its last row clear.
+    int frames = entry.animations.size() == 1 ? entry.animations.front().frames : entry.rows * entry.columns;
+    EXPECT_GT(frames, (entry.rows - 1) * entry.columns) << "a whole row of the grid is unused";
+    EXPECT_LE(frames, entry.rows * entry.columns) << "more frames than cells";
     for (int r = 0; r < entry.rows; ++r)
-        for (int c = 0; c < entry.columns; ++c)
-            EXPECT_GT(img.coverage(c * fw, r * fh, (c + 1) * fw, (r + 1) * fh), 0.02)
-                << "frame " << c << "," << r << " is empty";
+        for (int c = 0; c < entry.columns; ++c) {
+            double covered = img.coverage(c * fw, r * fh, (c + 1) * fw, (r + 1) * fh);
+            if (r * entry.columns + c < frames)
+                EXPECT_GT(covered, 0.02) << "frame " << c << "," << r << " is empty";
+            else
+                EXPECT_EQ(covered, 0.0) << "cell " << c << "," << r << " after the last frame is painted";
+        }
     for (const SheetSquare& q : entry.squares) {
         SCOPED_TRACE(q.skill);
         int x0 = q.cx - q.side / 2, y0 = q.cy - q.side / 2;
