@@ -15,6 +15,7 @@
 #include "engine/scene/sprite2d.h"
 #include "game/quests/quest_log.h"
 #include "game/world/nightmare_wave.h"
+#include "tests/support/resource_root.h"
 
 namespace {
 
@@ -115,6 +116,28 @@ TEST_F(NightmareSpiderTest, ArtFolderFollowsBreedAndVariant) {
         }
     EXPECT_EQ(Spider::sheet_path("grey", Spider::SHEET_HIT), "assets/spiders/grey/GetHit.png");
     EXPECT_EQ(Spider::sheet_path("red", Spider::SHEET_DIE), "assets/spiders/red/Die.png");
+}
+
+// Every breed and variant finds its five generated sheets, each a grid tall enough for its frames.
+TEST_F(NightmareSpiderTest, EveryBreedAndVariantLoadsItsGeneratedSheets) {
+    ScopedResourceRoot generated(QUORVEL_RESOURCE_ROOT);
+    for (int b = 0; b < Spider::BREED_COUNT; ++b)
+        for (int v = 0; v < Spider::VARIANT_COUNT; ++v) {
+            Spider* s = make(b, v);
+            for (int i = 0; i < Spider::SHEET_COUNT; ++i) {
+                SCOPED_TRACE(Spider::sheet_path(s->art(), i));
+                const auto& sheet = s->sheet(i);
+                ASSERT_NE(sheet, nullptr);
+                EXPECT_FALSE(sheet->is_placeholder());
+                EXPECT_EQ(sheet->get_width(), Spider::SHEET_CELL * Spider::SHEET_COLUMNS);
+                EXPECT_EQ(sheet->get_height() % Spider::SHEET_CELL, 0);
+                const int rows = Spider::sheet_rows(sheet.get());
+                EXPECT_GE(rows * Spider::SHEET_COLUMNS, Spider::SHEETS[i].frames);
+                EXPECT_LT((rows - 1) * Spider::SHEET_COLUMNS, Spider::SHEETS[i].frames);
+            }
+            EXPECT_EQ(s->sprite()->get_vframes(), 3);
+            s->queue_free();
+        }
 }
 
 // Strength comes from the wave when there is one, else from the creature's own level; each step rounds
