@@ -8,14 +8,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/render/display_server.h"
-#include "engine/render/gl_canvas_backend.h"
 #include "engine/scene/camera2d.h"
 #include "engine/scene/canvas_renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/viewport.h"
 #include "game/actors/nightmare_spider.h"
+#include "tests/support/canvas_window.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
@@ -65,15 +64,8 @@ Vector2 view_centre(const std::vector<Standing>& row) {
 }
 
 int draw_spiders_in_window() {
-    DisplayServer display;
-    if (display.open("quorvel creatures", WIDTH, HEIGHT, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return WINDOW_UNAVAILABLE;
-    GLCanvasBackend backend;
-    String message;
-    if (backend.init(message) != OK) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 2;
-    }
+    CanvasWindow window;
+    if (int failed = window.open("quorvel creatures", WIDTH, HEIGHT)) return failed;
     SceneTree tree;
     tree.get_root_viewport()->set_size(Vector2(WIDTH, HEIGHT));
     tree.get_root_viewport()->set_clear_color(BACKGROUND);
@@ -97,9 +89,9 @@ int draw_spiders_in_window() {
     }
     CanvasRenderer renderer(&tree);
     tree.advance(SceneTree::PHYSICS_STEP);
-    renderer.render(backend);
-    std::shared_ptr<Image> shot = backend.read_pixels(WIDTH, HEIGHT);
-    display.swap_buffers();
+    renderer.render(window.backend);
+    std::shared_ptr<Image> shot = window.backend.read_pixels(WIDTH, HEIGHT);
+    window.display.swap_buffers();
     return shot->save_png(SHOT) == OK ? 0 : 5;
 }
 
