@@ -7,8 +7,8 @@
 #include "engine/render/canvas_item_material.h"
 #include "engine/render/gradient.h"
 #include "engine/render/gradient_texture2d.h"
-#include "engine/scene/point_light2d.h"
 #include "engine/scene/sprite2d.h"
+#include "game/lighting/flickering_light.h"
 
 QCLASS_IMPL(Lantern)
 
@@ -64,15 +64,13 @@ void Lantern::_ready() {
 }
 
 void Lantern::_ensure_children() {
-    _light = get_node_as<PointLight2D>("Light");
+    _light = get_node_as<FlickeringLight>("Light");
     if (!_light) {
-        // Gap: the lantern's light flickers once it is a FlickeringLight, not built yet; a plain point
-        // light burns steady.
-        _light = new PointLight2D();
+        _light = new FlickeringLight();
         _light->set_name("Light");
         _light->set_texture(soft_dot());
         _light->set_color(LIGHT_COLOR);
-        _light->set_texture_scale(LIGHT_TEXTURE_SCALE);
+        _light->base_texture_scale = LIGHT_TEXTURE_SCALE;
         add_child(_light);
     }
     _glow = get_node_as<Sprite2D>("Glow");
@@ -107,9 +105,8 @@ void Lantern::_process(double delta) {
 }
 
 void Lantern::_place() {
-    // Gap: the glow follows the light's flicker factor `strength` once the light is a FlickeringLight,
-    // not built yet; a steady light's factor is 1.
-    const double strength = 1.0;
+    // The glow breathes with the flame it sits on.
+    const double strength = _light ? _light->strength : 1.0;
     if (_light) _light->set_position(Vector2(_hand.x, static_cast<float>(_hand.y * (1.0 - _ground_bias))));
     if (_glow) {
         _glow->set_position(_hand);

@@ -4,7 +4,7 @@
 #include "engine/core/vector2.h"
 #include "engine/scene/node2d.h"
 
-class PointLight2D;
+class FlickeringLight;
 class Sprite2D;
 
 // The player's own light. Its hand point eases toward the target its bearer sets, the light stands
@@ -12,8 +12,8 @@ class Sprite2D;
 // Positions are relative to the bearer. It moves on drawn frames, so it takes no part in the
 // interpolation of physics-tick motion; the bearer snaps it after any jump.
 //
-// Children: "Light" (the point light) and "Glow" (a sprite); made at start-up when the builder did not
-// add them.
+// Children: "Light" (a flickering light, whose flicker the glow follows) and "Glow" (a sprite); made at
+// start-up when the builder did not add them.
 class Lantern : public Node2D {
     QCLASS(Lantern, Node2D)
 public:
@@ -41,7 +41,7 @@ public:
 
     Vector2 get_hand_point() const { return _hand; }
     double get_glow_visibility() const { return _glow_visibility; }
-    PointLight2D* get_light() const { return _light; }
+    FlickeringLight* get_light() const { return _light; }
     Sprite2D* get_glow() const { return _glow; }
 
     void _ready() override;
@@ -61,6 +61,6 @@ private:
 
     Vector2 _hand;
     double _glow_visibility = 1.0;
-    PointLight2D* _light = nullptr;
+    FlickeringLight* _light = nullptr;
     Sprite2D* _glow = nullptr;
 };

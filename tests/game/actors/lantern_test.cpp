@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/scene/point_light2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
+#include "game/lighting/flickering_light.h"
 
 namespace {
 
@@ -71,6 +71,8 @@ TEST(Lantern, TheHandPointEasesTowardItsTarget) {
 
 TEST(Lantern, TheGlowFadesAtMostEightPerSecond) {
     Bearer b(false);
+    // A steady flame, so the glow's opacity shows the fade alone.
+    b.lantern->get_light()->flicker_amount = 0.0;
     EXPECT_FLOAT_EQ(b.glow_alpha(), 0.5f) << "shown from the start at the glow's opacity";
     b.lantern->set_lantern_visible(false);
     b.frames(1);
@@ -84,6 +86,27 @@ TEST(Lantern, TheGlowFadesAtMostEightPerSecond) {
     b.frames(8);
     EXPECT_EQ(b.lantern->get_glow_visibility(), 1.0);
     EXPECT_FLOAT_EQ(b.glow_alpha(), 0.5f);
+}
+
+TEST(Lantern, TheGlowBreathesWithTheFlickerOfItsLight) {
+    Bearer b(false);
+    FlickeringLight* light = b.lantern->get_light();
+    ASSERT_TRUE(light->is_class("FlickeringLight"));
+    // Stilled, so the strength set here is the one the glow is placed with.
+    light->flicker_amount = 0.0;
+    struct Row {
+        double strength;
+        bool shown;
+        float alpha;
+    };
+    const Row rows[] = {{1.0, true, 0.5f}, {0.8, true, 0.4f}, {1.1, true, 0.55f}, {1.1, false, 0.0f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.strength);
+        light->strength = r.strength;
+        b.lantern->set_lantern_visible(r.shown);
+        b.lantern->snap();
+        EXPECT_NEAR(b.glow_alpha(), r.alpha, 1e-6);
+    }
 }
 
 TEST(Lantern, ATeleportCarriesTheLightAndASnapDropsTheEasing) {

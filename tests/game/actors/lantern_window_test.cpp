@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/display_server.h"
-#include "engine/render/gl_canvas_backend.h"
 #include "engine/render/image_texture.h"
 #include "engine/scene/canvas_modulate.h"
 #include "engine/scene/canvas_renderer.h"
@@ -16,6 +14,7 @@
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/viewport.h"
 #include "game/actors/lantern.h"
+#include "tests/support/canvas_window.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
@@ -30,15 +29,8 @@ const Vector2 SHOWN_AT(560, 150);
 const Vector2 HAND(0, -80);
 
 int draw_lanterns_in_window() {
-    DisplayServer display;
-    if (display.open("quorvel lanterns", W, H, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return WINDOW_UNAVAILABLE;
-    GLCanvasBackend backend;
-    String message;
-    if (backend.init(message) != OK) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 2;
-    }
+    CanvasWindow window;
+    if (int failed = window.open("quorvel lanterns", W, H)) return failed;
     SceneTree tree;
     tree.get_root_viewport()->set_size(Vector2(W, H));
     tree.get_root_viewport()->set_clear_color(Color(0, 0, 0));
@@ -64,9 +56,9 @@ int draw_lanterns_in_window() {
     }
     CanvasRenderer renderer(&tree);
     tree.advance(SceneTree::PHYSICS_STEP);
-    renderer.render(backend);
-    std::shared_ptr<Image> shot = backend.read_pixels(W, H);
-    display.swap_buffers();
+    renderer.render(window.backend);
+    std::shared_ptr<Image> shot = window.backend.read_pixels(W, H);
+    window.display.swap_buffers();
     return shot->save_png(SHOT) == OK ? 0 : 5;
 }
 
