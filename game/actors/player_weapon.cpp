@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/actors/player_animation.h"
+#include "game/audio/sfx.h"
 #include "game/items/items.h"
 
 QCLASS_IMPL(PlayerWeapon)
@@ -12,6 +13,7 @@ QCLASS_IMPL(PlayerWeapon)
 namespace {
 
 const StringName BOW_STYLE{"bow"};
+const StringName SWORD_STYLE{"sword"};
 
 }  // namespace
 
@@ -101,9 +103,8 @@ void PlayerWeapon::advance(double delta, Vector2 facing, bool hurry) {
     double next = std::min(_elapsed + delta * rate, _timing.duration);
     if (!_whooshed && next >= _timing.cocked) {
         _whooshed = true;
-        // Gap: the whoosh needs Sfx, not built yet: play the cue `_timing.whoosh` with this weapon as its
-        // host (so it is never mirrored: every peer sounds the swings it runs) at the weapon's global
-        // position, at WHOOSH_DB.
+        // Made with the weapon as its host, so it is never sent on: every peer sounds the swings it runs.
+        Sfx::play(_timing.whoosh, this, get_global_position(), WHOOSH_DB);
     }
     if (!_struck && next >= _timing.impact) {
         _struck = true;
@@ -137,9 +138,9 @@ void PlayerWeapon::equip(StringName weapon, bool flourish) {
     _apply_art();
     if (flourish) {
         _draw_in = 0.0;
-        // Gap: the equip sound needs Sfx, not built yet: play the cue EQUIP_CUE with this weapon as its host
-        // (never mirrored) at its global position, at EQUIP_DB, pitch EQUIP_PITCH_SWORD for a sword and
-        // EQUIP_PITCH_OTHER for any other style.
+        // Every peer equips the tools of the players it shows, so this is never sent on either.
+        Sfx::play(EQUIP_CUE, this, get_global_position(), EQUIP_DB,
+                  style == SWORD_STYLE ? EQUIP_PITCH_SWORD : EQUIP_PITCH_OTHER);
     }
     equipped_changed.emit(_equipped);
 }
