@@ -3,20 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/audio/audio_stream_player_2d.h"
-#include "engine/render/display_server.h"
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
 #include "game/audio/sfx.h"
 #include "game/services/settings.h"
-#include "tests/support/resource_root.h"
-#include "tests/support/virtual_display.h"
+#include "tests/game/audio/sound_checks.h"
 
 namespace {
 
@@ -37,9 +34,6 @@ T* only_child(Node* host) {
         }
     return count == 1 ? found : nullptr;
 }
-
-// Each check answers an empty text when it holds, else what went wrong.
-using Check = std::string (*)(SceneTree& tree, Node2D* host);
 
 std::string positional_player_is_set_up(SceneTree&, Node2D* host) {
     host->set_position(Vector2(30, 0));
@@ -118,11 +112,7 @@ std::string interface_sound_plays_through_a_pause(SceneTree& tree, Node2D* host)
     return "";
 }
 
-struct Named {
-    const char* name;
-    Check check;
-};
-const Named CHECKS[] = {
+const std::vector<NamedSoundCheck> CHECKS = {
     {"a positional player is set up as asked", positional_player_is_set_up},
     {"a positional sound ends and frees itself", positional_sound_ends_and_frees_itself},
     {"the sound of a host that goes stops at once", sound_of_a_freed_host_stops_at_once},
@@ -130,42 +120,9 @@ const Named CHECKS[] = {
      paused_positional_sound_is_freed_without_resuming},
     {"an interface sound plays through a pause", interface_sound_plays_through_a_pause},
 };
-constexpr int FIRST_FAILURE = 10;
-
-int play_sounds_in_window() {
-    DisplayServer display;
-    if (display.open("quorvel sounds", 160, 90, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return WINDOW_UNAVAILABLE;
-    // The settings make this bus in the game.
-    AudioServer* audio = AudioServer::get_singleton();
-    if (audio->get_bus_index(StringName(Settings::EFFECTS_BUS)) < 0) {
-        audio->add_bus();
-        audio->set_bus_name(audio->get_bus_count() - 1, StringName(Settings::EFFECTS_BUS));
-    }
-    int index = 0;
-    for (const Named& c : CHECKS) {
-        SceneTree tree;
-        auto* host = new Node2D();
-        host->set_name("Entities");
-        tree.get_root()->add_child(host);
-        const std::string failure = c.check(tree, host);
-        if (!failure.empty()) {
-            std::fprintf(stderr, "%s: %s\n", c.name, failure.c_str());
-            return FIRST_FAILURE + index;
-        }
-        ++index;
-    }
-    return 0;
-}
 
 }  // namespace
 
 TEST(SfxWindow, SoundPlayersLiveAsLongAsTheirSoundAndTheirHost) {
-    std::string why;
-    ScopedResourceRoot generated(QUORVEL_RESOURCE_ROOT);
-    const int code = run_windowed_child(play_sounds_in_window, why);
-    if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
-    if (code >= FIRST_FAILURE && code < FIRST_FAILURE + static_cast<int>(std::size(CHECKS)))
-        FAIL() << "failed: " << CHECKS[code - FIRST_FAILURE].name;
-    EXPECT_EQ(code, 0);
+    expect_sound_checks_hold("quorvel sounds", CHECKS);
 }
