@@ -27,18 +27,37 @@ namespace {
 // so the capture's pictures land there and never in the build tree.
 class LinkedResourceRoot {
 public:
-    LinkedResourceRoot() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-capture-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
+    // A fresh folder of its own, or `folder` emptied first when one is named.
+    explicit LinkedResourceRoot(const char* folder = nullptr) {
+        if (folder) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+            fs::create_directories(folder, ignored);
+            path = folder;
+            _kept = true;
+        } else {
+            std::string pattern = (fs::temp_directory_path() / "quorvel-capture-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) path = pattern;
+        }
         for (const fs::directory_entry& entry : fs::directory_iterator(QUORVEL_RESOURCE_ROOT)) {
             if (entry.path().filename() == World::CAPTURE_FOLDER) continue;
             std::error_code ec;
             fs::create_symlink(entry.path(), fs::path(path) / entry.path().filename(), ec);
         }
     }
+    ~LinkedResourceRoot() {
+        std::error_code ignored;
+        if (!_kept && !path.empty()) fs::remove_all(path, ignored);
+    }
+    LinkedResourceRoot(const LinkedResourceRoot&) = delete;
+    LinkedResourceRoot& operator=(const LinkedResourceRoot&) = delete;
+
     fs::path picture(const char* name) const { return fs::path(path) / World::CAPTURE_FOLDER / name; }
 
     std::string path;
+
+private:
+    bool _kept = false;
 };
 
 // A drawn frame of a plain colour, as the window's loop hands it to the capture.
@@ -89,7 +108,6 @@ TEST_F(WorldTest, TheCaptureWaitsForItsDelaysAndADrawnFrameThenQuits) {
     EXPECT_NEAR(saved.get_pixel(3, 3).g, forest.g, 0.01f);
     ASSERT_EQ(saved.load_png(linked.picture(World::NIGHTMARE_PICTURE).string()), OK);
     EXPECT_NEAR(saved.get_pixel(3, 3).r, nightmare.r, 0.01f);
-    fs::remove_all(linked.path);
 }
 
 TEST_F(WorldTest, ACaptureWithoutAPictureOfTheScreenSaysSoAndGoesOn) {
@@ -105,7 +123,6 @@ TEST_F(WorldTest, ACaptureWithoutAPictureOfTheScreenSaysSoAndGoesOn) {
     EXPECT_NE(warnings.lines()[0].find("forest.png"), std::string::npos) << warnings.lines()[0];
     EXPECT_FALSE(fs::exists(linked.picture(World::FOREST_PICTURE)));
     EXPECT_EQ(Services::dimension_manager(&tree)->current_realm(), DimensionManager::NIGHTMARE);
-    fs::remove_all(linked.path);
 }
 
 namespace {
@@ -146,7 +163,8 @@ Spread spread(const Image& shot) {
 
 // The game itself, in a window: `quorvel --capture` saves both pictures and quits on its own.
 TEST(WorldCaptureWindow, TheGameSavesAForestAndANightmarePictureAndQuits) {
-    LinkedResourceRoot linked;
+    // Kept after the run, in one place, for a person to look at.
+    LinkedResourceRoot linked("/tmp/quorvel-capture");
     std::string why;
     int code = run_windowed_child(
         [&linked] {
