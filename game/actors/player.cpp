@@ -1,17 +1,23 @@
 #include "game/actors/player.h"
 
+#include "engine/core/math_funcs.h"
 #include "engine/io/resource_loader.h"
 #include "engine/physics/circle_shape2d.h"
 #include "engine/physics/collision_shape2d.h"
 #include "engine/render/texture2d.h"
 #include "engine/scene/sprite2d.h"
+#include "game/actors/lantern.h"
 #include "game/actors/player_animation.h"
+#include "game/actors/player_weapon.h"
+#include "game/items/items.h"
 #include "game/network/session.h"
 #include "game/services/services.h"
 
 QCLASS_IMPL(Player)
 
 namespace {
+
+const StringName BOW_STYLE("bow");
 
 // Sets the session's acting peer for the length of a scope and puts back whatever it was before, so a
 // step nested inside another peer's command never leaves the outer one's routing at 0.
@@ -111,6 +117,9 @@ Node* Player::make_scene() {
     auto* figure = new PlayerAnimation();
     figure->set_name("Visual");
     player->add_child(figure);
+    auto* light = new Lantern();
+    light->set_name("Lantern");
+    player->add_child(light);
     return player;
 }
 
@@ -175,10 +184,14 @@ std::vector<Vector2> Player::aim_polygon(double length) {
 void Player::_ready() {
     add_to_group("player");
     set_collision_mask(get_collision_mask() | STRUCTURES_LAYER);
-    // Gap: the weapon, a PlayerWeapon named "Weapon" whose `impact` runs the strike, is made here; the
-    // weapon and the strikes are not built yet.
+    if (!weapon) {
+        weapon = new PlayerWeapon();
+        weapon->set_name("Weapon");
+        add_child(weapon);
+        // Gap: the weapon's `impact` runs the strike; the swing's strikes are not built yet.
+    }
     animation = get_node_as<PlayerAnimation>("Visual");
-    // Gap: the child "Lantern" (a Lantern) is found here; the lantern is not built yet.
+    lantern = get_node_as<Lantern>("Lantern");
     _build_presentation();
     // Gap: the turret placement preview "TurretPlacement", with this player as its `player`, is made here;
     // the engineer's turret is not built yet.
@@ -189,7 +202,7 @@ void Player::_ready() {
         _knight_stride = animation->get_stride_distance();
     }
     _sync_presentation();
-    // Gap: the lantern snaps to its target here; the lantern is not built yet.
+    if (lantern) lantern->snap();
 }
 
 double Player::_count_down(double remaining, double delta) {
@@ -240,9 +253,9 @@ void Player::_simulate(double delta) {
 
     MoveState state;
     state.locked = _controls_locked;
-    // Gap: attacking, the bow style and the committed part of a swing are read from the weapon, not built
-    // yet; until then the player never swings.
-    state.attacking = false;
+    state.attacking = weapon && weapon->is_swinging();
+    state.bow = state.attacking && Items::tool(weapon->get_equipped()).style == BOW_STYLE;
+    state.committed = weapon && weapon->is_committed();
     sprinting = !move_input.is_zero_approx();
     state.haste = speed_potion_remaining > 0.0;
     state.bold = bold_remaining > 0.0;
@@ -263,8 +276,13 @@ void Player::_simulate(double delta) {
     }
     _move(state, desired, rate, delta);
     _present_figure(state.attacking, delta);
-    // Gap: the weapon advances here by the step, facing the figure's octant, hurried by movement input, a
-    // waiting buffered swing or a held swing; the weapon is not built yet.
+    if (weapon) {
+        const int octant = animation ? animation->get_octant() : 0;
+        // Gap: a held swing button hurries the weapon too; holding swing belongs to the swing and strikes,
+        // not built yet.
+        const bool hurry = sprinting || _buffered;
+        weapon->advance(delta, Vector2::from_angle(octant * Math::PI / 4.0), hurry);
+    }
     _sync_presentation();
 }
 

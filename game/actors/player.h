@@ -57,6 +57,8 @@ public:
     static constexpr double DASH_SPEED = 720.0;
     static constexpr double DASH_SECONDS = 0.2;
     static constexpr double AIM_ARROW_LENGTH = 144.0;
+    static constexpr double HITSTOP_SHUDDER = 1.3;
+    static constexpr Vector2 LANTERN_TARGET{0.0f, -24.0f};
     static constexpr double SHADOW_REST = 0.42;
     static constexpr double SHADOW_AIRBORNE = 0.28;
     static constexpr const char* SHADOW_TEXTURE = "assets/sprites/environment/shadow.svg";
@@ -81,8 +83,8 @@ public:
     Player();
     ~Player() override;
 
-    // A fresh player scene: the body with its feet's collision circle, the ground shadow and the figure
-    // "Visual". Registered under SCENE.
+    // A fresh player scene: the body with its feet's collision circle, the ground shadow, the figure
+    // "Visual" and the "Lantern". Registered under SCENE.
     static Node* make_scene();
 
     // Identity and co-op.
@@ -112,15 +114,13 @@ public:
 
     // Calling and items.
     StringName role;
-    // Gap: the weapon child "Weapon" is a PlayerWeapon, which is not built yet; until then there is none.
-    PlayerWeapon* weapon = nullptr;
+    PlayerWeapon* weapon = nullptr;  // the child "Weapon", made at start-up
     const std::unique_ptr<Inventory> inventory = std::make_unique<Inventory>();  // made with the player
     int64_t selected_slot = 0;
     ObjectRef<Node> focus;
 
     // The scene's children, found at start-up; either may be missing on a bare player.
     PlayerAnimation* animation = nullptr;
-    // Gap: the child "Lantern" is a Lantern, which is not built yet.
     Lantern* lantern = nullptr;
 
     // Movement tunables of the player scene, shared by every calling.

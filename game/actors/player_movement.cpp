@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/math_funcs.h"
+#include "game/actors/lantern.h"
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 
@@ -123,5 +124,5 @@ void Player::teleport(Vector2 to) {
     velocity = Vector2();
     travel_velocity = Vector2();
     reset_physics_interpolation();
-    // Gap: the lantern snaps to its target here; the lantern is not built yet.
+    if (lantern) lantern->snap();
 }

@@ -5,10 +5,13 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/math_funcs.h"
+#include "engine/core/random.h"
 #include "engine/scene/polygon2d.h"
 #include "engine/scene/sprite2d.h"
+#include "game/actors/lantern.h"
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
+#include "game/actors/player_weapon.h"
 
 namespace {
 
@@ -47,8 +50,7 @@ void Player::_build_presentation() {
 }
 
 void Player::_present_figure(bool attacking, double delta) {
-    // Gap: while attacking the intent is the weapon's direction; the weapon is not built yet.
-    const Vector2 intent = move_input;
+    const Vector2 intent = attacking ? weapon->get_direction() : move_input;
     if (animation) {
         animation->set_combat_pose(attacking);
         if (attacking) animation->face(intent);
@@ -59,23 +61,32 @@ void Player::_present_figure(bool attacking, double delta) {
     animation->advance(travel_velocity, intent, delta);
 }
 
-void Player::_body_pose(bool /*attacking*/) {
-    // Gap: while attacking the pose is the weapon's body pose at its elapsed swing time (the lean turns
-    // the figure by the weapon's x direction times its second number times 0.045, and the squash scales
-    // it by (1 + 0.03, 1 - 0.035) times its third), and a weapon in hitstop shudders the figure; the
-    // weapon is not built yet, so the figure stands upright at rest.
+void Player::_body_pose(bool attacking) {
+    PlayerWeapon::BodyPose pose;
+    if (attacking) pose = weapon->body_pose(weapon->get_elapsed());
+    Vector2 shudder;
+    if (weapon && weapon->get_hitstop() > 0.0) {
+        // The blow's stand-still shows in the body as a short tremble.
+        Pcg32& rng = Random::shared();
+        const float x = static_cast<float>(rng.randf_range(-1.0, 1.0));
+        const float y = static_cast<float>(rng.randf_range(-0.5, 0.5));
+        shudder = Vector2(x, y) * static_cast<float>(HITSTOP_SHUDDER);
+    }
     const double height = jump_remaining > 0.0
                               ? std::sin(Math::PI * (1.0 - jump_remaining / JUMP_DURATION)) * JUMP_HEIGHT
                               : 0.0;
     // A figure that paints its own leap must not be lifted twice.
     const bool painted_lift = animation && animation->get_action_remaining() > 0.0 &&
                               animation->get_action_name() == JUMP_ACTION && !_wolf_form;
+    const float lift = static_cast<float>(-height);
     if (animation) {
-        animation->set_position(Vector2(0.0f, painted_lift ? 0.0f : static_cast<float>(-height)));
-        // Gap: the weapon's vertical offset follows the hop (-height); the weapon is not built yet.
-        animation->set_rotation(0.0);
-        animation->set_pose_scale(Vector2(1.0f, 1.0f));
+        animation->set_position(shudder + Vector2(0.0f, painted_lift ? 0.0f : lift));
+        const double lean_x = weapon ? weapon->get_direction().x : 0.0;
+        animation->set_rotation(lean_x * pose.lean * 0.045);
+        animation->set_pose_scale(Vector2(static_cast<float>(1.0 + 0.03 * pose.squash),
+                                          static_cast<float>(1.0 - 0.035 * pose.squash)));
     }
+    if (weapon) weapon->set_position(Vector2(weapon->get_position().x, lift));
     if (_shadow) {
         const float s =
             static_cast<float>(SHADOW_REST + (SHADOW_AIRBORNE - SHADOW_REST) * height / JUMP_HEIGHT);
@@ -90,8 +101,11 @@ void Player::_sync_presentation() {
         animation->set_running(sprinting || bold_remaining > 0.0);
         animation->set_spinning(whirl_remaining > 0.0 && !dead);
     }
-    // Gap: the lantern's target is (0, -24) from the player with its glow hidden (its light stays); the
-    // lantern is not built yet.
+    if (lantern) {
+        // The light stands over the player and flickers; the glow belongs to a lantern carried in hand.
+        lantern->set_target_position(LANTERN_TARGET);
+        lantern->set_lantern_visible(false);
+    }
     // Gap: a Steel Whirl effect child exists exactly while spinning; the skill visuals are not built yet.
     _sync_aura();
 }

@@ -14,8 +14,11 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
+#include "game/actors/lantern.h"
 #include "game/actors/player_animation.h"
+#include "game/actors/player_weapon.h"
 #include "game/game_scenes.h"
+#include "game/items/items.h"
 #include "game/network/session.h"
 #include "game/services/services.h"
 
@@ -549,4 +552,98 @@ TEST_F(PlayerTest, NetTeleportRefusesAMalformedPair) {
     p.set("net_teleport", Variant(short_pair));
     EXPECT_EQ(p.net_teleport_counter, 3);
     EXPECT_EQ(p.net_teleport_position, Vector2(5, 6));
+}
+
+TEST_F(PlayerTest, AMeleeSwingPlantsTheFeetUntilItsFollowThroughAndABowOnlySlowsThem) {
+    spawn();
+    hold(Vector2(1, 0));
+    tick(60);
+    ASSERT_NEAR(player->velocity.x, 224.0, 1e-3);
+    PlayerWeapon* weapon = player->weapon;
+    weapon->equip(Items::WOOD_SWORD);
+    ASSERT_TRUE(weapon->swing(Vector2(1, 0)));
+    tick();
+    // 9000 px/s² takes 150 px/s off in one tick, and the rest in the next.
+    EXPECT_NEAR(player->velocity.x, 224.0 - 9000.0 * STEP, 1e-3);
+    tick();
+    EXPECT_EQ(player->velocity, Vector2());
+    while (weapon->is_committed()) {
+        EXPECT_EQ(player->velocity, Vector2());
+        tick();
+    }
+    // The tick reads the swing before advancing it, so the feet free one tick after the follow-through;
+    // then it walks again, toward 35 % of the base speed.
+    tick();
+    ASSERT_TRUE(weapon->is_swinging());
+    EXPECT_GT(player->velocity.x, 0.0f);
+    EXPECT_LE(player->velocity.x, 140.0f * 0.35f + 1e-3f);
+    while (weapon->is_swinging()) tick();
+    tick(60);
+    EXPECT_NEAR(player->velocity.x, 224.0, 1e-3);
+
+    weapon->equip(Items::BOW);
+    ASSERT_TRUE(weapon->swing(Vector2(1, 0)));
+    tick();
+    // The bow never plants the feet: the body slows at the forward rate toward 80 % of the base speed.
+    EXPECT_NEAR(player->velocity.x, 224.0 - 1200.0 * STEP, 1e-3);
+    while (weapon->is_swinging()) {
+        EXPECT_GE(player->velocity.x, 140.0f * 0.8f - 1e-3f);
+        tick();
+    }
+}
+
+TEST_F(PlayerTest, TheFigureLeansAndSquashesWithTheSwingAndFacesItsDirection) {
+    spawn();
+    PlayerWeapon* weapon = player->weapon;
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->get_name(), StringName("Weapon"));
+    EXPECT_EQ(weapon->get_parent(), player);
+    weapon->equip(Items::WOOD_SWORD);
+    ASSERT_TRUE(weapon->swing(Vector2(-1, 0)));
+    for (int i = 0; i < 8; ++i) {
+        tick();
+        // The body takes its pose before the weapon advances in the same tick.
+        SCOPED_TRACE(weapon->get_previous_elapsed());
+        const PlayerWeapon::BodyPose pose = weapon->body_pose(weapon->get_previous_elapsed());
+        EXPECT_NEAR(player->animation->get_rotation(), weapon->get_direction().x * pose.lean * 0.045, 1e-6);
+        EXPECT_NEAR(player->animation->get_pose_scale().x, 1.0 + 0.03 * pose.squash, 1e-6);
+        EXPECT_NEAR(player->animation->get_pose_scale().y, 1.0 - 0.035 * pose.squash, 1e-6);
+        EXPECT_TRUE(player->animation->is_combat_pose());
+    }
+    // Facing west (octant 4) while it swings that way.
+    EXPECT_EQ(player->animation->get_octant(), 4);
+    while (weapon->is_swinging()) tick();
+    tick();
+    EXPECT_FALSE(player->animation->is_combat_pose());
+    EXPECT_EQ(player->animation->get_rotation(), 0.0);
+    // Between swings the weapon points the way the figure faces.
+    EXPECT_NEAR(weapon->get_direction().x, -1.0, 1e-6);
+}
+
+TEST_F(PlayerTest, TheHopLiftsTheWeaponWithTheFigure) {
+    spawn();
+    player->jump_remaining = Player::JUMP_DURATION;
+    tick(10);
+    EXPECT_LT(player->weapon->get_position().y, -10.0f);
+    EXPECT_EQ(player->weapon->get_position().y, player->animation->get_position().y);
+    tick(30);
+    EXPECT_EQ(player->weapon->get_position().y, 0.0f);
+}
+
+TEST_F(PlayerTest, TheLanternHangsOverThePlayerWithItsGlowHiddenAndSnapsOnTeleport) {
+    spawn(Vector2(50, 50));
+    Lantern* lantern = player->lantern;
+    ASSERT_NE(lantern, nullptr);
+    EXPECT_EQ(lantern->get_name(), StringName("Lantern"));
+    EXPECT_EQ(lantern->get_target_position(), Vector2(0, -24));
+    EXPECT_FALSE(lantern->is_lantern_visible());
+    // Snapped at start-up: no easing in from the player's feet, and no glow fading out.
+    EXPECT_EQ(lantern->get_hand_point(), Vector2(0, -24));
+    EXPECT_EQ(lantern->get_glow_visibility(), 0.0);
+    // A hand left somewhere else, as easing leaves it between frames, lands on its target with the jump.
+    lantern->set_target_position(Vector2(30, 30));
+    lantern->snap();
+    lantern->set_target_position(Vector2(0, -24));
+    player->teleport(Vector2(600, 0));
+    EXPECT_EQ(lantern->get_hand_point(), Vector2(0, -24));
 }
