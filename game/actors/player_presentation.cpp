@@ -12,6 +12,7 @@
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
+#include "game/fx/combat_fx.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ void Player::_build_presentation() {
         _aim_arrow = new Polygon2D();
         _aim_arrow->set_name("AimArrow");
         _aim_arrow->set_polygon(aim_polygon(AIM_ARROW_LENGTH));
-        // Gap: the arrow draws with the unshaded material of CombatFx, so it stays bright at night; the
-        // combat effects kit is not built yet.
+        // Unshaded, so the arrow stays bright at night.
+        _aim_arrow->set_material(CombatFx::unshaded());
         _aim_arrow->set_z_index(20);
         _aim_arrow->set_visible(false);
         add_child(_aim_arrow);
@@ -38,8 +39,8 @@ void Player::_build_presentation() {
     if (!_aura) {
         _aura = new Sprite2D();
         _aura->set_name("Aura");
-        // Gap: the aura is CombatFx's soft dot drawn with its additive material; the combat effects kit is
-        // not built yet, so until then the aura keeps its state and colour but draws nothing.
+        _aura->set_texture(CombatFx::soft_dot());
+        _aura->set_material(CombatFx::additive());
         _aura->set_scale(Vector2(1.1f, 0.5f));
         _aura->set_visible(false);
         add_child(_aura);

@@ -17,6 +17,7 @@
 #include "game/actors/lantern.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
+#include "game/fx/combat_fx.h"
 #include "game/game_scenes.h"
 #include "game/items/items.h"
 #include "game/network/session.h"
@@ -113,6 +114,9 @@ TEST_F(PlayerTest, TheSceneIsRegisteredWithItsBodyShadowAndFigure) {
     EXPECT_EQ(player->get_collision_mask(), Player::WORLD_LAYER | Player::STRUCTURES_LAYER);
     // The aura is placed first so that it draws beneath the figure; the figure carries no lantern.
     EXPECT_EQ(player->get_child(0), PlayerTestAccess::aura(*player));
+    // It glows by adding the soft dot's light to what lies beneath.
+    EXPECT_EQ(PlayerTestAccess::aura(*player)->get_texture(), CombatFx::soft_dot());
+    EXPECT_EQ(PlayerTestAccess::aura(*player)->get_material(), CombatFx::additive());
     EXPECT_FALSE(player->animation->get_carries_lantern());
     // A guest's copy keeps ticking under replication.
     EXPECT_TRUE(Player::NET_LOCAL_PHYSICS);

@@ -103,6 +103,9 @@ int draw_players_in_window() {
         if (p->animation->get_frames()->is_placeholder()) return 3;
         players.push_back(p);
     }
+    // Two buffs that leave the pace alone, to see the aura's glow beneath the figure.
+    players[2]->mending_remaining = 100.0;
+    players[3]->fury_remaining = 100.0;
     // Into the fence and up along it, over its end into the trunk and round it, then down onto the rock.
     struct Leg {
         Vector2 push;
