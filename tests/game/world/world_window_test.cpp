@@ -49,8 +49,10 @@ int walk_in_window() {
     renderer.render(backend);
     std::shared_ptr<Image> walked = backend.read_pixels(WIDTH, HEIGHT);
     display.swap_buffers();
-    // The same frame without the player shows what the figure covers.
-    player->hide();
+    // The same frame without the figure and its shadow shows what they cover; the player's lantern stays
+    // lit, or its light would change the whole screen.
+    player->get_node_as<Node2D>("Visual")->hide();
+    player->get_node_as<Node2D>("Shadow")->hide();
     renderer.render(backend);
     std::shared_ptr<Image> without = backend.read_pixels(WIDTH, HEIGHT);
     display.swap_buffers();
