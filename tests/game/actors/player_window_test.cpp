@@ -95,11 +95,8 @@ int draw_players_in_window() {
                  std::make_shared<RectangleShape2D>(Vector2(44, 44)), box_outline(Vector2(44, 44)));
         auto* p = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
         p->set_position(cell + Vector2(40, 150));
-        p->role = StringName(CALLINGS[i]);
         tree.get_root()->add_child(p);
-        // Gap: taking a calling dresses the figure in the player's input and items; until it is built the
-        // figure is dressed here.
-        p->animation->set_calling(p->role);
+        p->take_role(StringName(CALLINGS[i]));
         if (p->animation->get_frames()->is_placeholder()) return 3;
         players.push_back(p);
     }
