@@ -59,24 +59,7 @@ bool NightmareSpider::_body_clear(Vector2 point) {
 }
 
 Player* NightmareSpider::_nearest_prey() const {
-    // Gap: the player's own `nearest_alive` comes with the player's health; until then the creature
-    // searches the group by the same rule.
-    SceneTree* tree = get_tree();
-    if (!tree) return nullptr;
-    const Vector2 here = get_global_position();
-    Player* best = nullptr;
-    float best_distance = 0.0f;
-    // Strictly nearer replaces, so of two at the same distance the earlier in the group is taken.
-    for (Node* node : tree->get_nodes_in_group("player")) {
-        auto* player = dynamic_cast<Player*>(node);
-        if (!player || player->dead || player->is_queued_for_deletion()) continue;
-        const float d = here.distance_squared_to(player->get_global_position());
-        if (!best || d < best_distance) {
-            best = player;
-            best_distance = d;
-        }
-    }
-    return best;
+    return Player::nearest_alive(this);
 }
 
 void NightmareSpider::_physics_process(double delta) {

@@ -10,6 +10,7 @@
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
 #include "game/items/items.h"
+#include "game/network/acting_peer_scope.h"
 #include "game/network/session.h"
 #include "game/services/services.h"
 
@@ -18,26 +19,6 @@ QCLASS_IMPL(Player)
 namespace {
 
 const StringName BOW_STYLE("bow");
-
-// Sets the session's acting peer for the length of a scope and puts back whatever it was before, so a
-// step nested inside another peer's command never leaves the outer one's routing at 0.
-class ActingPeerScope {
-public:
-    ActingPeerScope(Session* session, int64_t peer) : _session(session) {
-        if (!_session) return;
-        _previous = _session->acting_peer;
-        _session->acting_peer = peer;
-    }
-    ~ActingPeerScope() {
-        if (_session) _session->acting_peer = _previous;
-    }
-    ActingPeerScope(const ActingPeerScope&) = delete;
-    ActingPeerScope& operator=(const ActingPeerScope&) = delete;
-
-private:
-    Session* _session;
-    int64_t _previous = 0;
-};
 
 }  // namespace
 
@@ -245,7 +226,7 @@ void Player::_simulate(double delta) {
     // Gap: the skill cooldowns and buff timers tick here (`_tick_skills`); the skills are not built yet.
     if (_controls_locked || _busy) _armed = StringName();
     // Gap: the armed skill's aim arrow follows the aim here; the skills are not built yet.
-    // Gap: regeneration runs here; health and revival are not built yet.
+    _regenerate(delta);
     move_input = _controls_locked ? Vector2() : _movement_input();
     _hurt_grace = _count_down(_hurt_grace, delta);
     // Gap: the interaction focus is updated here; interaction belongs to the player's input, not built yet.

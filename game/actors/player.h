@@ -11,6 +11,8 @@
 #include "engine/physics/character_body2d.h"
 #include "engine/physics/kinematic_collision2d.h"
 #include "game/building/inventory.h"
+#include "game/items/boons.h"
+#include "game/items/cost.h"
 
 class Node2D;
 class PlayerAnimation;
@@ -18,6 +20,7 @@ class PlayerWeapon;
 class Lantern;
 class Polygon2D;
 class Sprite2D;
+class Tween;
 
 // The character of one player: a body that walks the forest, swings its calling's weapon, casts its
 // skills, carries a pack, is bitten, falls, rises again and gains levels. Every peer of a co-op run holds
@@ -108,7 +111,7 @@ public:
     bool dead = false;     // fallen (or parked): out of the group "player" until revived
     StringName killed_by;  // the cause of the last fall ("bite", "entity" or "potion"); empty while alive
     std::vector<StringName> boons;
-    Dictionary boon_stats;
+    Boons::Stats boon_stats;  // the sums of the stats of `boons`
     int64_t prestige = 0;
     int64_t kills = 0;
 
@@ -199,10 +202,70 @@ public:
     // ends and the figure wears the calling's frames.
     void take_role(const StringName& calling);
 
-    // Experience and levels.
-    void add_experience(int64_t amount);
-    // Health and revival: rise again at a point; does nothing for a player who is alive.
+    // Health, falling and revival. Damage, regeneration and death are decided only where the world is
+    // simulated; a guest's copies only present what replication brings.
+    static constexpr double HURT_GRACE = 0.55;
+    static constexpr double HURT_KNOCKBACK = 260.0;
+    static constexpr double REGEN_RATE = 4.0;
+    static constexpr double REGEN_DELAY = 3.0;
+    static constexpr double DEVOTION_REGEN = 2.0;
+    static constexpr double UNBROKEN_DELAY = 6.0;
+    static constexpr int64_t COURAGE_KILLS = 10;
+    static constexpr double COURAGE_STEP = 0.01;
+    static constexpr double COURAGE_MOST = 0.2;
+    static constexpr double FORGE_REDUCTION = 0.5;
+    static constexpr double STONESKIN_TAKEN = 0.5;
+    static constexpr double IRON_COURAGE_TAKEN = 0.4;
+    static constexpr double FURY_TAKEN = 1.25;
+    static constexpr Vector2 CANDLE_DROP{64.0f, 26.0f};
+    static constexpr Vector2 MUSHROOM_DROP{-64.0f, 26.0f};
+    static constexpr double REVIVE_GRACE = 2.0;
+    static constexpr int64_t BITE_DAMAGE = 10;
+
+    // A bite or a glob; false when it is refused (grace, fallen, evading) and the attacker missed.
+    bool receive_hit(Vector2 direction, Node* source, int64_t damage = BITE_DAMAGE);
+    void apply_web();
+    // The Entity takes the player, from its position: grace, defences and Last Stand do not help.
+    void devour(Vector2 from);
+    void heal(int64_t amount);
+    void present_hurt(Vector2 direction);
+    // Rise again at a point; does nothing for a player who is alive.
     void revive(Vector2 at);
+    void present_revive();
+    // A guest's connection was lost: out of the world's reach until the guest rejoins, without a fall.
+    void park();
+    void _die(Vector2 direction);
+    // The living player nearest to the origin, or none.
+    static Player* nearest_alive(const Node2D* origin);
+    // How much less damage the sword slinger takes for the kills of this run, 0 for the other callings.
+    double courage() const;
+    // The share of a hit's damage that gets through the defences that run now.
+    double damage_taken() const;
+
+    // Experience and levels.
+    static constexpr int64_t MAX_LEVEL = 20;
+    static constexpr int64_t BASE_HEALTH = 100;
+    static constexpr int64_t LEVEL_HEALTH = 5;
+    static constexpr int64_t LEVEL_DAMAGE = 1;
+    static constexpr int64_t LEVEL_COST = 100;
+    static constexpr int64_t LEVEL_COST_GROWTH = 30;
+    static constexpr double SHARE_RADIUS = 900.0;
+    static constexpr int64_t LEVEL_UP_HEALTH = 25;
+
+    void earn_kill_experience(int64_t amount);
+    void add_experience(int64_t amount);
+    void apply_level();
+    static int64_t level_for(int64_t total);
+    static int64_t experience_for(int64_t level);
+    // Boons brought into the run, as declared (a list from the wire or a checkpoint) or as the profile
+    // hands them; anything that is not a boon is dropped.
+    void take_boons(const Variant& ids);
+    void take_boons(const std::vector<StringName>& ids);
+    void grant_boon_items();
+    // What gathering `amount` of `item` yields this player: its calling's rule and its boons' bonus.
+    int64_t gathered(const StringName& item, int64_t amount) const;
+    // What this player pays for a build costing `cost`, after its calling's rule.
+    Cost build_cost(const Cost& cost) const;
 
     static void _bind(ClassInfo& info);
 
@@ -265,8 +328,15 @@ private:
     std::map<int64_t, double> _cooldowns;
 
     // Health.
+    // Solo play and the host: where hits, regeneration, falls and levels are decided.
+    bool _simulates_world() const;
+    void _regenerate(double delta);
+    void _leave_grave_cross();
+    void _stop_hurt_flash();
     double _hurt_grace = 0.0;
-    double _hurt_flash = 0.0;
+    std::shared_ptr<Tween> _hurt_flash;
+    // The fall or the rising glow of the figure, whichever ran last.
+    std::shared_ptr<Tween> _body_tween;
     double _since_hurt = 1.0e300;
     double _regen = 0.0;
     bool _mended = false;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "game/actors/player.h"
+#include "game/game_scenes.h"
+#include "game/network/session.h"
+#include "game/services/services.h"
+
+// A headless world with the game's services, in which real player scenes are spawned and ticked.
+class PlayerFixture : public testing::Test {
+protected:
+    SceneTree tree;
+
+    void SetUp() override {
+        Services::install(tree);
+        register_game_scenes();
+    }
+
+    // The real player scene, in the world at a point, owned by a peer (0 in solo play).
+    Player* spawn(Vector2 at = Vector2(), int64_t network_id = 0) {
+        auto* player = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
+        player->set_position(at);
+        player->network_id = network_id;
+        tree.get_root()->add_child(player);
+        return player;
+    }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) tree.advance(SceneTree::PHYSICS_STEP);
+    }
+    Session* session() { return Services::session(&tree); }
+    // A co-op run in which this peer is the host.
+    void host_a_run() {
+        session()->active = true;
+        session()->playing = true;
+    }
+};
