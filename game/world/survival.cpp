@@ -295,8 +295,12 @@ void Survival::_wake_now() {
     std::vector<Player*> players;
     const Session* session = Services::session(get_tree());
     if (session && session->playing) {
-        for (const auto& actor : session->actors)
-            if (Player* player = actor.second.get()) players.push_back(player);
+        for (const auto& actor : session->actors) {
+            Player* player = actor.second.get();
+            // A parked guest stays down until it rejoins: risen now, it would stand at the fire with
+            // nobody at its controls while the creatures hunt it.
+            if (player && !session->is_absent(player->network_id)) players.push_back(player);
+        }
     } else if (Player* player = _player.get()) {
         players.push_back(player);
     }

@@ -222,3 +222,38 @@ TEST_F(SurvivalTest, TheClockFreedBeforeItsWaitEndsSaysNothing) {
     run_real(2.0);
     EXPECT_FALSE(heard);
 }
+
+TEST_F(SurvivalTest, WakingTheFallenLeavesAParkedGuestDown) {
+    Session* session = Services::session(&tree);
+    session->active = true;
+    session->playing = true;
+    player->network_id = Session::HOST_PEER;
+    Node* entities = world->get_node("Entities");
+    std::vector<Player*> guests;
+    for (int64_t peer : {2, 3}) {
+        auto* guest = new Player();
+        guest->network_id = peer;
+        guest->set_position(Vector2(600, 600));
+        entities->add_child(guest);
+        guests.push_back(guest);
+    }
+    Dictionary away;
+    away.set(Variant("absent"), Variant(true));
+    session->roster.set(Variant(int64_t(1)), Variant(Dictionary()));
+    session->roster.set(Variant(int64_t(2)), Variant(away));
+    session->roster.set(Variant(int64_t(3)), Variant(Dictionary()));
+    session->actors = {
+        {1, ObjectRef<Player>(player)}, {2, ObjectRef<Player>(guests[0])}, {3, ObjectRef<Player>(guests[1])}};
+    fall(player, "bite");
+    guests[0]->park();
+    fall(guests[1], "bite");
+
+    clock->wake_fallen(0.0);
+    EXPECT_FALSE(player->dead);
+    EXPECT_FALSE(guests[1]->dead);
+    EXPECT_NEAR(distance_to_fire(guests[1]), 90.0f, 0.01f);
+    // Nobody is at the parked guest's controls: it stays down where it was, out of the hunt.
+    EXPECT_TRUE(guests[0]->dead);
+    EXPECT_EQ(guests[0]->get_global_position(), Vector2(600, 600));
+    EXPECT_FALSE(guests[0]->is_in_group("player"));
+}
