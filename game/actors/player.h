@@ -257,6 +257,8 @@ public:
     void apply_level();
     static int64_t level_for(int64_t total);
     static int64_t experience_for(int64_t level);
+    // The float text of a level gained: "LEVEL 7  +health  +damage", or "LEVEL 20  (MAX)".
+    static String level_up_text(int64_t reached);
     // Boons brought into the run, as declared (a list from the wire or a checkpoint) or as the profile
     // hands them; anything that is not a boon is dropped.
     void take_boons(const Variant& ids);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "engine/core/math_funcs.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
@@ -13,10 +15,14 @@
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
+#include "game/audio/sfx.h"
+#include "game/fx/combat_fx.h"
 #include "game/items/player_class.h"
+#include "game/network/acting_peer_scope.h"
 #include "game/network/session.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
+#include "game/ui/ui_style.h"
 #include "game/world/follow_camera.h"
 
 namespace {
@@ -24,6 +30,10 @@ namespace {
 const StringName BITE("bite");
 const StringName ENTITY("entity");
 const StringName RECOIL("recoil");
+const StringName FLESH("flesh");
+const StringName ENTITY_DEATH("entity_death");
+const String WEBBED("Webbed");
+const Vector2 TEXT_ABOVE(0.0f, -70.0f);
 
 constexpr double HURT_TRAUMA = 0.38;
 const Color HURT_TINT(1.9f, 0.45f, 0.45f);
@@ -88,7 +98,7 @@ bool Player::receive_hit(Vector2 direction, Node* /*source*/, int64_t damage) {
     health = std::max(floor, health - applied);
     health_changed.emit(health, max_health);
 
-    // Gap: the cue "flesh" plays at the player (-1 dB, pitch 0.7) through Sfx, which is not built yet.
+    Sfx::play(FLESH, this, get_global_position(), -1.0, 0.7);
     present_hurt(direction);
     if (Session* session = Services::session(get_tree())) session->player_hurt(this, direction);
 
@@ -131,16 +141,18 @@ void Player::apply_web() {
     web_slow_remaining = WEB_SLOW;
     _dash_time = 0.0;
     velocity = Vector2();
-    // Gap: "Webbed" floats in white (size 12, rise 14) 70 px above the player through CombatFx, which is
-    // not built yet.
+    CombatFx::float_text(get_parent(), get_global_position() + TEXT_ABOVE, WEBBED, WHITE, 12, 14.0);
 }
 
 void Player::devour(Vector2 from) {
     if (dead) return;
     killed_by = ENTITY;
-    // Gap: the interface cue "entity_death" (0 dB, pitch 1, no jitter) plays through Sfx, which is not
-    // built yet; for a guest's avatar on the host it goes to that guest, with the session's acting peer
-    // set to `network_id` around it by an ActingPeerScope.
+    {
+        // The guest whose avatar was taken hears it, not the host.
+        Session* session = get_role() == Role::REMOTE_CONTROLLED ? Services::session(get_tree()) : nullptr;
+        ActingPeerScope acting(session, network_id);
+        Sfx::play_ui(ENTITY_DEATH, this, 0.0, 1.0, 0.0);
+    }
     health = 0;
     health_changed.emit(health, max_health);
     const Vector2 toward = (get_global_position() - from).normalized();
@@ -154,8 +166,8 @@ void Player::heal(int64_t amount) {
     if (mended <= 0) return;
     health += mended;
     health_changed.emit(health, max_health);
-    // Gap: "+%d" with the amount mended rises from 70 px above the player in the interface's `GOOD`
-    // colour (size 16, rise 26) through CombatFx, which is not built yet.
+    CombatFx::float_text(get_parent(), get_global_position() + TEXT_ABOVE, fmt::format("+{}", mended),
+                         UiStyle::GOOD, 16, 26.0);
 }
 
 void Player::_regenerate(double delta) {

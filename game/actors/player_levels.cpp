@@ -6,8 +6,11 @@
 #include <limits>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/scene/scene_tree.h"
 #include "game/actors/player.h"
+#include "game/fx/combat_fx.h"
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/network/session.h"
@@ -23,6 +26,11 @@ int64_t Player::level_for(int64_t total) {
     int64_t reached = 1;
     while (reached < MAX_LEVEL && total >= experience_for(reached + 1)) ++reached;
     return reached;
+}
+
+String Player::level_up_text(int64_t reached) {
+    return reached >= MAX_LEVEL ? fmt::format("LEVEL {}  (MAX)", reached)
+                                : fmt::format("LEVEL {}  +health  +damage", reached);
 }
 
 void Player::apply_level() {
@@ -41,9 +49,9 @@ void Player::add_experience(int64_t amount) {
     for (int64_t gained = before; gained < level; ++gained) {
         health = std::min(max_health, health + LEVEL_UP_HEALTH);
         health_changed.emit(health, max_health);
-        // Gap: a float text in the experience colour of CombatFx (size 16, rise 30) shows 124 px above the
-        // player, "LEVEL %d  +health  +damage" with `level`, or "LEVEL %d  (MAX)" at MAX_LEVEL, one for
-        // each level gained; the combat effects kit is not built yet.
+        // Every text names the level now reached, however many were crossed at once.
+        CombatFx::float_text(get_parent(), get_global_position() + Vector2(0.0f, -124.0f),
+                             level_up_text(level), CombatFx::EXPERIENCE, 16, 30.0);
     }
     experience_changed.emit(experience);
 }

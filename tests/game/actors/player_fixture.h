@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/label.h"
 #include "game/actors/player.h"
 #include "game/game_scenes.h"
 #include "game/network/session.h"
 #include "game/services/services.h"
+#include "tests/game/fx/fx_fixture.h"
 
 // A headless world with the game's services, in which real player scenes are spawned and ticked.
 class PlayerFixture : public testing::Test {
@@ -33,6 +36,23 @@ protected:
         for (int i = 0; i < n; ++i) tree.advance(SceneTree::PHYSICS_STEP);
     }
     Session* session() { return Services::session(&tree); }
+    // Puts a session that records what it is handed in the service's place, before any player asks.
+    RecordingSession* record_session() {
+        Node* installed = tree.get_root()->get_node("Session");
+        if (installed) installed->free();
+        auto* recording = new RecordingSession();
+        recording->set_name("Session");
+        tree.get_root()->add_child(recording);
+        return recording;
+    }
+    // The texts floating under a node, in the order they were made.
+    std::vector<String> float_texts(Node* under) const {
+        std::vector<String> texts;
+        for (Node* child : under->get_children())
+            if (auto* label = dynamic_cast<Label*>(child); label && !child->is_queued_for_deletion())
+                texts.push_back(label->get_text());
+        return texts;
+    }
     // A co-op run in which this peer is the host.
     void host_a_run() {
         session()->active = true;

@@ -376,3 +376,38 @@ TEST_F(PlayerHealthTest, TheNearestLivingPlayerByGroupOrderOnEqualDistance) {
     left->dead = true;
     EXPECT_EQ(Player::nearest_alive(origin), right);
 }
+
+TEST_F(PlayerHealthTest, AGuestHearsItsOwnAvatarDevouredAndTheHostHearsNothing) {
+    RecordingSession* recording = record_session();
+    host_a_run();
+    Player* guest = spawn(Vector2(), 2);
+    Player* host = spawn(Vector2(300, 0), Session::HOST_PEER);
+    guest->devour(Vector2(-50, 0));
+    ASSERT_EQ(recording->ui_sounds.size(), 1u);
+    EXPECT_EQ(recording->ui_sounds[0].cue, StringName("entity_death"));
+    EXPECT_EQ(recording->ui_sounds[0].volume_db, 0.0);
+    EXPECT_EQ(recording->ui_sounds[0].pitch, 1.0);
+    EXPECT_EQ(recording->ui_sounds[0].pitch_jitter, 0.0);
+    EXPECT_EQ(recording->acting_peer, 0);
+    // Inside another guest's command the routing outlives the cue.
+    recording->acting_peer = 3;
+    host->devour(Vector2());
+    EXPECT_EQ(recording->acting_peer, 3);
+    EXPECT_EQ(recording->ui_sounds.size(), 2u);
+    recording->acting_peer = 0;
+    EXPECT_TRUE(host->dead);
+}
+
+TEST_F(PlayerHealthTest, ABiteSoundsFleshAndAWebAndAHealFloatTheirTexts) {
+    RecordingSession* recording = record_session();
+    Player* p = spawn(Vector2(40, 100));
+    p->health = 50;
+    EXPECT_TRUE(p->receive_hit(EAST, nullptr));
+    ASSERT_EQ(recording->mirrored.size(), 1u);
+    EXPECT_EQ(recording->mirrored[0].kind, StringName("sfx"));
+    EXPECT_EQ(recording->mirrored[0].args, (Array{Variant(StringName("flesh")), Variant(Vector2(40, 100)),
+                                                  Variant(-1.0), Variant(0.7), Variant(0.05)}));
+    p->apply_web();
+    p->heal(7);
+    EXPECT_EQ(float_texts(tree.get_root()), (std::vector<String>{"Webbed", "+7"}));
+}

@@ -80,7 +80,22 @@ TEST_F(PlayerLevelsTest, AGainAcrossTwoLevelsHealsTwiceWithinTheNewMaximum) {
         EXPECT_EQ(recorder.count("health_changed"), 2u);
         EXPECT_EQ(recorder.entries.back(),
                   (SignalRecorder::Entry{"experience_changed", Array{Variant(int64_t(230))}}));
+        // One text for each level gained, both naming the level reached.
+        EXPECT_EQ(float_texts(tree.get_root()),
+                  (std::vector<String>{"LEVEL 3  +health  +damage", "LEVEL 3  +health  +damage"}));
+        tick(240);
+        EXPECT_TRUE(float_texts(tree.get_root()).empty());
     }
+}
+
+TEST_F(PlayerLevelsTest, TheLastLevelSaysItIsTheMost) {
+    Player* p = spawn();
+    p->add_experience(Player::experience_for(19));
+    p->add_experience(Player::experience_for(20));
+    EXPECT_EQ(p->level, 20);
+    EXPECT_EQ(p->max_health, 195);
+    EXPECT_EQ(float_texts(tree.get_root()).back(), "LEVEL 20  (MAX)");
+    EXPECT_EQ(Player::level_up_text(7), "LEVEL 7  +health  +damage");
 }
 
 TEST_F(PlayerLevelsTest, ExperienceWithoutALevelOnlyTellsTheTotal) {
