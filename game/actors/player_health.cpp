@@ -200,7 +200,8 @@ void Player::_die(Vector2 direction) {
     iron_courage_remaining = 0.0;
     last_stand_remaining = 0.0;
 
-    // Gap: the weapon's vertical offset returns to 0; the weapon's presentation is not built yet.
+    // The hop's lift leaves the weapon with the body that falls.
+    if (weapon) weapon->set_position(Vector2(weapon->get_position().x, 0.0f));
     if (_shadow)
         _shadow->set_scale(Vector2(static_cast<float>(SHADOW_REST), static_cast<float>(SHADOW_REST)));
     _buffered = false;

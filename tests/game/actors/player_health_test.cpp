@@ -6,6 +6,7 @@
 #include "engine/core/math_funcs.h"
 #include "engine/scene/sprite2d.h"
 #include "game/actors/player_animation.h"
+#include "game/actors/player_weapon.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/world/follow_camera.h"
@@ -117,7 +118,10 @@ TEST_F(PlayerHealthTest, ALethalBiteFellsTheSoloPlayer) {
     p->fury_remaining = 4.0;
     p->speed_potion_remaining = 3.0;
     p->bold_remaining = 2.0;
+    ASSERT_NE(p->weapon, nullptr);
+    p->weapon->set_position(Vector2(0.0f, -12.0f));  // lifted by a hop
     EXPECT_TRUE(p->receive_hit(Vector2(-1.0f, 0.0f), nullptr));
+    EXPECT_EQ(p->weapon->get_position().y, 0.0f);
     EXPECT_TRUE(p->dead);
     EXPECT_EQ(p->health, 0);
     EXPECT_EQ(p->killed_by, StringName("bite"));
