@@ -15,6 +15,15 @@ public:
     // The side of a ground cell in pixels.
     static constexpr int TILE = 64;
 
+    // A point from outside (a guest's aim or report) moved into the rectangle, axis by axis, far edges
+    // included.
+    static constexpr Vector2 clamp(Vector2 p) {
+        const float right = RECT.position.x + RECT.size.x;
+        const float bottom = RECT.position.y + RECT.size.y;
+        return Vector2(p.x < RECT.position.x ? RECT.position.x : (p.x > right ? right : p.x),
+                       p.y < RECT.position.y ? RECT.position.y : (p.y > bottom ? bottom : p.y));
+    }
+
     // Cell (i, j) covers x from TILE * i to TILE * (i + 1) and y likewise.
     static constexpr Rect2i cells() {
         return Rect2i(static_cast<int>(RECT.position.x) / TILE, static_cast<int>(RECT.position.y) / TILE,

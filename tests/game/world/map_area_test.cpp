@@ -32,3 +32,19 @@ TEST(MapArea, CellsTileTheRectExactly) {
     EXPECT_FALSE(cells.has_point({0, 42}));
     EXPECT_EQ(cells.get_area(), 128 * 84);
 }
+
+TEST(MapArea, ClampMovesAPointOntoTheRectAxisByAxis) {
+    struct Row {
+        Vector2 point, clamped;
+    };
+    const Row rows[] = {
+        {{10000, 0}, {4096, 0}},          {{-5000, 100}, {-4096, 100}},
+        {{12, -3000}, {12, -2688}},       {{-1, 9999}, {-1, 2688}},
+        {{9000, -9000}, {4096, -2688}},   {{4096, 2688}, {4096, 2688}},
+        {{-4096, -2688}, {-4096, -2688}}, {{123.5f, -77.25f}, {123.5f, -77.25f}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.point.x << ", " << r.point.y);
+        EXPECT_EQ(MapArea::clamp(r.point), r.clamped);
+    }
+}
