@@ -176,8 +176,7 @@ void Player::_ready() {
     _build_presentation();
     // Gap: the turret placement preview "TurretPlacement", with this player as its `player`, is made here;
     // the engineer's turret is not built yet.
-    // Gap: the pack's `slots_changed` re-equips the held tool; the held tool belongs to the player's
-    // input and items, not built yet.
+    inventory->slots_changed.connect([this] { _sync_held(); }, this);
     if (animation) {
         _knight_height = animation->get_artwork_height();
         _knight_stride = animation->get_stride_distance();
@@ -218,8 +217,8 @@ void Player::_simulate(double delta) {
         _simulate_dead(delta);
         return;
     }
-    // Gap: the haste and then the other potions tick here, and a haste's drain may end the step by
-    // killing the player; potions belong to the player's input and items, not built yet.
+    // A haste's drain may fell the player, which ends the step.
+    if (_tick_potions(delta)) return;
     jump_remaining = _count_down(jump_remaining, delta);
     bool rooted = false, slowed = false;
     _tick_web(delta, rooted, slowed);
@@ -229,7 +228,7 @@ void Player::_simulate(double delta) {
     _regenerate(delta);
     move_input = _controls_locked ? Vector2() : _movement_input();
     _hurt_grace = _count_down(_hurt_grace, delta);
-    // Gap: the interaction focus is updated here; interaction belongs to the player's input, not built yet.
+    _update_focus();
     // Gap: buffered and held swings are requested here; the swing and strikes are not built yet.
 
     MoveState state;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/core/color.h"
 #include "engine/core/signal.h"
 #include "engine/core/string_name.h"
 #include "engine/physics/character_body2d.h"
@@ -29,8 +31,10 @@ class Tween;
 // One class over several files, each along one seam of its work: player.cpp (state, flags with side
 // effects, start-up and the order of every tick), player_movement.cpp (desired velocity, the rate and
 // turn model, wall glide, the slide loop, dash, root and slow, teleport), player_presentation.cpp (body
-// pose, aura, presentation sync), player_input.cpp, player_health.cpp and player_levels.cpp. The swing
-// and strikes, the co-op prediction and the skills join as their own files.
+// pose, aura, presentation sync), player_input.cpp (the order of one input event, aiming, forwarded
+// clicks), player_items.cpp (hotbar, potions and food, dropping, the held tool, taking a calling),
+// player_interaction.cpp (focus, interacting, the hop), player_health.cpp and player_levels.cpp. The
+// swing and strikes, the co-op prediction and the skills join as their own files.
 class Player : public CharacterBody2D {
     QCLASS(Player, CharacterBody2D)
 public:
@@ -67,6 +71,34 @@ public:
     static constexpr const char* SHADOW_TEXTURE = "assets/sprites/environment/shadow.svg";
     static constexpr float BODY_RADIUS = 10.0f;
 
+    // Input, items and interaction.
+    static constexpr int HOTBAR = Inventory::HOTBAR;
+    static constexpr double INTERACT_RANGE = 58.0;
+    static constexpr double DROP_DISTANCE = 34.0;
+    // How far ahead of the player the stick's aim point lies.
+    static constexpr double STRIKE_RANGE = 78.0;
+    static constexpr double SWING_BUFFER = 0.24;
+    // A stick pushed less than this far aims along the figure's facing.
+    static constexpr double STICK_AIM_MIN = 0.25;
+    static constexpr double TURRET_STEP = 3.14159265358979323846 / 8.0;
+    static constexpr double SPEED_POTION_DURATION = 5.0;
+    static constexpr double SPEED_POTION_DRAIN = 2.0;
+    static constexpr double STONESKIN_TAKEN = 0.5;
+    static constexpr double MENDING_RATE = 5.0;
+    static constexpr double FURY_DEALT = 1.5;
+    static constexpr double FURY_TAKEN = 1.25;
+    static constexpr const char* HASTE_TEXT = "Haste: +50% speed / -2 HP per second";
+    static constexpr Color HASTE_COLOR{0xd2 / 255.0f, 0xa0 / 255.0f, 0xef / 255.0f, 1.0f};
+    // The potions other than haste: each runs its own timer, and drinking one while it runs is refused.
+    struct Potion {
+        StringName item;
+        double Player::*timer;
+        double seconds;
+        const char* text;
+        Color color;
+    };
+    static const std::array<Potion, 3> POTIONS;
+
     enum class Role { SOLO, HOST_OWN, REMOTE_CONTROLLED, PREDICTED, REPLICA };
 
     // What the movement needs of a physics tick, gathered so the rule can be stated (and checked) apart
@@ -101,6 +133,7 @@ public:
     double network_ack = -1.0;
     int64_t net_teleport_counter = 0;
     Vector2 net_teleport_position;
+    double turret_bearing = 0.0;  // wrapped into [-pi, pi)
 
     // Progress and health.
     int64_t experience = 0;  // total experience gained in this run
@@ -198,9 +231,26 @@ public:
     // The share of the speed kept at a sideways share, past the glide's dead zone.
     double glide_keep(double sideways) const;
 
-    // Takes up a calling: `role` becomes its canonical id (legacy ids map to their callings), the wolf form
-    // ends and the figure wears the calling's frames.
+    // Items and the hotbar. Refusals answer false or do nothing; on a guest most of these only send
+    // the wish to the host.
+    void select_slot(int64_t slot);
+    bool use_slot(int64_t slot);
+    bool use_held();
+    void use_chosen();
+    void drop_slot(int64_t index);
+    StringName held_tool() const;
+    void _sync_held();
     void take_role(const StringName& calling);
+    // What gathering `amount` of `item` yields this player: its calling's rule and its boons' bonus.
+    int64_t gathered(const StringName& item, int64_t amount) const;
+
+    // Interaction and the hop.
+    void interact_with_focus();
+    void jump();
+
+    // A guest's forwarded click, taken on the host: [button 1 or 2, world point, optional turret
+    // bearing]. Anything malformed is dropped; answers whether it was taken.
+    bool take_click(const Array& args);
 
     // Health, falling and revival. Damage, regeneration and death are decided only where the world is
     // simulated; a guest's copies only present what replication brings.
@@ -273,9 +323,11 @@ public:
 
     void _ready() override;
     void _physics_process(double delta) override;
+    void _unhandled_input(const InputEventRef& event) override;
 
 private:
     friend class PlayerTestAccess;
+    friend class PlayerInputTestAccess;
 
     Array _get_net_teleport() const;
     void _set_net_teleport(Array pair);
@@ -292,8 +344,23 @@ private:
     void _move_gliding();
     void _dash(bool slowed, double delta);
 
-    // Input.
+    // Input. `world_point` is where a mouse button event lies in the world, when it is one.
     Vector2 _movement_input() const;
+    bool _handle_input(const InputEvent& event, const Vector2* world_point);
+    void _forward_click(const InputEvent& event, const Vector2* world_point);
+    void _request_swing(Vector2 point);
+    Vector2 _facing_direction() const;
+    Vector2 _stick_aim_direction() const;
+    Vector2 _stick_aim_point() const;
+    Vector2 _aim_point() const;
+    bool _swing_held() const;
+    bool _is_guest() const;
+
+    // Items and interaction.
+    bool _consume(const StringName& item);
+    // Answers true when a haste's drain ended the step by felling the player.
+    bool _tick_potions(double delta);
+    void _update_focus();
 
     // Presentation.
     void _build_presentation();
@@ -341,7 +408,7 @@ private:
     std::shared_ptr<Tween> _body_tween;
     double _since_hurt = 1.0e300;
     double _regen = 0.0;
-    bool _mended = false;
+    double _mended = 0.0;  // healing owed by a mending potion, not yet given
     double _base_speed = -1.0;
 
     // Co-op prediction.

@@ -1,0 +1,230 @@
+// The hotbar and the pack: choosing a slot, using what it holds, potions and food, dropping a stack,
+// the tool in hand, taking a calling, and what gathering yields.
+
+#include <cmath>
+
+#include "engine/core/clock.h"
+#include "game/actors/player.h"
+#include "game/actors/player_animation.h"
+#include "game/actors/player_weapon.h"
+#include "game/items/items.h"
+#include "game/items/player_class.h"
+#include "game/network/session.h"
+#include "game/props/resource_pile.h"
+#include "game/services/services.h"
+
+namespace {
+
+const StringName GATHER("gather");
+
+// Whole units owed by a running total, forgiving the rounding of many small steps.
+int64_t whole_part(double owed) {
+    return static_cast<int64_t>(std::floor(owed + 0.00001));
+}
+
+}  // namespace
+
+const std::array<Player::Potion, 3> Player::POTIONS = {{
+    {Items::STONESKIN_POTION, &Player::stoneskin_remaining, 20.0, "Stoneskin: half damage taken",
+     Color(0xb9 / 255.0f, 0xb4 / 255.0f, 0xa6 / 255.0f, 1.0f)},
+    {Items::MENDING_POTION, &Player::mending_remaining, 10.0, "Mending: +5 HP per second",
+     Color(0x8f / 255.0f, 0xe6 / 255.0f, 0xa0 / 255.0f, 1.0f)},
+    {Items::FURY_POTION, &Player::fury_remaining, 15.0, "Fury: +50% damage, +25% taken",
+     Color(0xff / 255.0f, 0x7a / 255.0f, 0x5c / 255.0f, 1.0f)},
+}};
+
+void Player::select_slot(int64_t slot) {
+    if (slot < 0 || slot >= HOTBAR || slot == selected_slot) return;
+    if (get_role() == Role::PREDICTED) {
+        Array args;
+        args.push_back(Variant(slot));
+        if (Session* session = Services::session(get_tree())) session->command("select", args);
+        // The guest's own choice outranks the host's older word about it for a while.
+        _selected_at = static_cast<int64_t>(Clock::get_ticks_msec());
+    }
+    selected_slot = slot;
+    selected_changed.emit(slot);
+    _sync_held();
+}
+
+bool Player::use_slot(int64_t slot) {
+    if (slot < 0 || slot >= HOTBAR) return false;
+    const StringName item = inventory->item_at(static_cast<int>(slot));
+    if (Items::is_equipment(item)) {
+        select_slot(slot);
+        return false;
+    }
+    if (!Items::is_consumable(item)) return false;
+    if (_is_guest()) {
+        // The host drinks or eats it; the pack here changes when the host's pack arrives.
+        Array args;
+        args.push_back(Variant(slot));
+        if (Session* session = Services::session(get_tree())) session->command("use", args);
+        return false;
+    }
+    return _consume(item);
+}
+
+bool Player::use_held() {
+    const StringName chosen = inventory->item_at(static_cast<int>(selected_slot));
+    if (Items::is_consumable(chosen)) return _consume(chosen);
+    for (int slot = 0; slot < HOTBAR; ++slot) {
+        const StringName item = inventory->item_at(slot);
+        if (Items::is_consumable(item)) return _consume(item);
+    }
+    return _consume(chosen);
+}
+
+void Player::use_chosen() {
+    if (_is_guest()) {
+        if (Session* session = Services::session(get_tree())) session->command("use_chosen");
+        return;
+    }
+    use_held();
+}
+
+bool Player::_consume(const StringName& item) {
+    if (_is_guest() || dead || _busy || _controls_locked) return false;
+    if (item == Items::SPEED_POTION) {
+        if (speed_potion_remaining > 0.0) return false;
+        inventory->remove(item, 1);
+        speed_potion_remaining = SPEED_POTION_DURATION;
+        speed_potion_drain = 0.0;
+        free_haste = false;
+        // Gap: the cue "heal" at the player (-4 dB, pitch 1.0) and HASTE_TEXT in HASTE_COLOR (size 13,
+        // rising 18, 70 px above the player) belong to the sound and effects kits, not built yet.
+        return true;
+    }
+    for (const Potion& potion : POTIONS) {
+        if (item != potion.item) continue;
+        if (this->*potion.timer > 0.0) return false;
+        inventory->remove(item, 1);
+        this->*potion.timer = potion.seconds;
+        // Gap: the cue "heal" (-4 dB) and the potion's text in its colour (size 13, rising 18, 70 px
+        // above the player) belong to the sound and effects kits, not built yet.
+        return true;
+    }
+    const int64_t heal = Items::heal(item);
+    if (heal <= 0) return false;
+    if (health >= max_health) {
+        // Gap: the floating text "Already at full health" in the interface's muted colour (size 12,
+        // rising 18) belongs to the effects kit, not built yet.
+        return false;
+    }
+    inventory->remove(item, 1);
+    const int64_t gained = std::min(heal, max_health - health);
+    health += gained;
+    health_changed.emit(health, max_health);
+    // Gap: the cue "heal" and the floating "+%d" of `gained` in the good colour (size 16, rising 26)
+    // belong to the sound and effects kits, not built yet.
+    return true;
+}
+
+bool Player::_tick_potions(double delta) {
+    const bool host = !_is_guest();
+    if (speed_potion_remaining > 0.0) {
+        const double elapsed = std::min(delta, speed_potion_remaining);
+        speed_potion_remaining = _count_down(speed_potion_remaining, delta);
+        if (!free_haste) {
+            speed_potion_drain += elapsed * SPEED_POTION_DRAIN;
+            // A draining haste allows no regeneration.
+            _since_hurt = 0.0;
+            _regen = 0.0;
+            const int64_t owed = whole_part(speed_potion_drain);
+            if (host && owed > 0) {
+                // The haste's price ignores every defence.
+                health = std::max<int64_t>(0, health - owed);
+                speed_potion_drain -= static_cast<double>(owed);
+                health_changed.emit(health, max_health);
+                if (health == 0) {
+                    killed_by = StringName("potion");
+                    // Gap: the player falls here, downward (`_die` with (0, 1)); health and falling are
+                    // not built yet.
+                    return dead;
+                }
+            }
+        }
+    }
+    stoneskin_remaining = _count_down(stoneskin_remaining, delta);
+    fury_remaining = _count_down(fury_remaining, delta);
+    if (mending_remaining > 0.0) {
+        const double elapsed = std::min(delta, mending_remaining);
+        mending_remaining = _count_down(mending_remaining, delta);
+        if (host) {
+            _mended += elapsed * MENDING_RATE;
+            const int64_t owed = whole_part(_mended);
+            if (owed > 0) {
+                health = std::min(max_health, health + owed);
+                _mended = std::max(0.0, _mended - static_cast<double>(owed));
+                health_changed.emit(health, max_health);
+            }
+        }
+    }
+    return false;
+}
+
+void Player::drop_slot(int64_t index) {
+    if (_is_guest()) {
+        Array args;
+        args.push_back(Variant(index));
+        if (Session* session = Services::session(get_tree())) session->command("drop", args);
+        return;
+    }
+    if (dead) return;
+    const Inventory::Slot stack = inventory->take_slot(static_cast<int>(index));
+    if (stack.empty()) return;
+    ResourcePile* pile = ResourcePile::of(stack.id, stack.count);
+    Node* beside = get_parent();
+    const Vector2 at = get_global_position() + _facing_direction() * static_cast<float>(DROP_DISTANCE);
+    if (!beside) {
+        // A player outside any tree has nowhere to lay it; the stack goes back rather than vanish.
+        inventory->add(stack.id, stack.count);
+        delete pile;
+        return;
+    }
+    beside->add_child(pile);
+    pile->set_global_position(at);
+    // Gap: "logs_settle" at the pile (-10 dB, pitch 1.4) belongs to the sound kit, not built yet.
+}
+
+StringName Player::held_tool() const {
+    if (_wolf_form) return Items::FANGS;
+    const StringName chosen = inventory->item_at(static_cast<int>(selected_slot));
+    if (Items::is_equipment(chosen)) return chosen;
+    StringName best;
+    if (const Items::WeaponLine* line = Items::WEAPONS.find(role)) {
+        for (const StringName& weapon : *line)
+            if (!weapon.empty() && inventory->count(weapon) > 0) best = weapon;
+    }
+    return best.empty() ? Items::FISTS : best;
+}
+
+void Player::_sync_held() {
+    if (weapon) weapon->equip(held_tool(), true);
+}
+
+void Player::take_role(const StringName& calling) {
+    role = PlayerClass::canonical(calling);
+    set_wolf_form(false);
+    if (animation) animation->set_calling(role);
+    inventory->add(Items::class_weapon(role), 1);
+    if (const PlayerClass::CallingRecord* record = PlayerClass::DATA.find(role))
+        for (const PlayerClass::Kit& kit : record->loadout) inventory->add(kit.item, kit.count);
+    int64_t first = 0;
+    for (int slot = 0; slot < HOTBAR; ++slot) {
+        if (Items::is_equipment(inventory->item_at(slot))) {
+            first = slot;
+            break;
+        }
+    }
+    // Chosen afresh even when it is the slot already selected, so the new weapon is taken in hand.
+    selected_slot = -1;
+    select_slot(first);
+}
+
+int64_t Player::gathered(const StringName& item, int64_t amount) const {
+    int64_t yielded = PlayerClass::gathered(role, item, static_cast<int>(amount));
+    if (yielded > 0 && (item == Items::WOOD || item == Items::BONE))
+        yielded += boon_stats.get(Variant(GATHER), Variant(int64_t(0))).to_int();
+    return yielded;
+}

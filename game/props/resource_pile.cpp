@@ -1,0 +1,203 @@
+#include "game/props/resource_pile.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/core/math_funcs.h"
+#include "engine/core/random.h"
+#include "engine/io/resource_loader.h"
+#include "engine/render/canvas_item_material.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/sprite2d.h"
+#include "engine/scene/tween.h"
+#include "game/actors/player.h"
+#include "game/props/prop_art.h"
+
+QCLASS_IMPL(ResourcePile)
+
+namespace {
+
+const StringName INTERACTABLES("interactables");
+const StringName LOOSE_POTIONS("loose_potions");
+
+String lower(String text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+void ResourcePile::_bind(ClassInfo& info) {
+    // Replication and the checkpoint carry piles by these names.
+    info.property("resource", &ResourcePile::resource);
+    info.property("amount", &ResourcePile::amount);
+    info.property("title", &ResourcePile::title);
+    info.property("glints", &ResourcePile::glints);
+    info.property("gathered", &ResourcePile::gathered);
+}
+
+ResourcePile::ResourcePile() {
+    set_name("ResourcePile");
+}
+
+ResourcePile* ResourcePile::of(const StringName& item, int64_t amount) {
+    auto* pile = new ResourcePile();
+    pile->resource = item;
+    pile->amount = amount;
+    pile->title = lower(Items::display_name(item));
+    // The shadow goes first so that it lies beneath the icon.
+    Sprite2D* shadow = PropArt::shadow(SHADOW_WIDTH, SHADOW_ALPHA);
+    shadow->set_name("Shadow");
+    pile->add_child(shadow);
+    std::shared_ptr<Texture2D> icon = ResourceLoader::load<Texture2D>(Items::icon(item));
+    if (icon) {
+        const float w = static_cast<float>(icon->get_width());
+        const float h = static_cast<float>(icon->get_height());
+        const float width = item == Items::MUSHROOM ? MUSHROOM_WIDTH : ICON_WIDTH;
+        Sprite2D* art = PropArt::sprite(icon, width, w * 0.75f, Vector2(w * 0.5f, h * 0.82f));
+        art->set_name("Icon");
+        pile->add_child(art);
+    }
+    return pile;
+}
+
+void ResourcePile::_ready() {
+    add_to_group(INTERACTABLES);
+    // The quest chain counts the potions lying about before it sets out more.
+    if (Items::is_potion(resource)) add_to_group(LOOSE_POTIONS);
+    if (glints) {
+        _make_glint();
+    } else {
+        set_process(false);
+    }
+}
+
+void ResourcePile::_make_glint() {
+    _glint = new Sprite2D();
+    _glint->set_name("Glint");
+    // Gap: the glint draws the effects kit's shared soft dot, which is not built yet; until then the
+    // sparkle runs its timing with no picture.
+    _glint->set_material(CanvasItemMaterial::additive());
+    _glint->set_modulate(GLINT_TINT);
+    _glint->set_position(Vector2(0.0f, -8.0f));
+    add_child(_glint);
+    _glint_wait = Random::shared().randf_range(0.5, 3.0);
+}
+
+void ResourcePile::_process(double delta) {
+    if (gathered || !_glint) return;
+    _glint_wait -= delta;
+    if (_glint_wait > 0.0) return;
+    _glint_wait = Random::shared().randf_range(2.0, 4.5);
+    _sparkle();
+}
+
+void ResourcePile::_sparkle() {
+    Pcg32& rng = Random::shared();
+    const float x = static_cast<float>(rng.randf_range(-10.0, 10.0));
+    const float y = static_cast<float>(rng.randf_range(-12.0, -4.0));
+    _glint->set_position(Vector2(x, y));
+    _glint->set_scale(Vector2(0.12f, 0.12f));
+    Color bright = GLINT_TINT;
+    bright.a = 0.9f;
+    auto tween = _glint->create_tween();
+    tween->set_parallel(true);
+    tween->tween_property(_glint, "modulate", Variant(bright), 0.08);
+    tween->tween_property(_glint, "scale", Variant(Vector2(0.32f, 0.32f)), 0.08);
+    tween->chain();
+    tween->tween_property(_glint, "modulate", Variant(GLINT_TINT), 0.35);
+    tween->tween_property(_glint, "scale", Variant(Vector2(0.1f, 0.1f)), 0.35);
+}
+
+std::vector<Node*> ResourcePile::net_local_visuals() const {
+    if (!_glint) return {};
+    return {_glint};
+}
+
+bool ResourcePile::can_interact() const {
+    // A pile still hidden (the logs while their tree falls) cannot be taken yet.
+    return !gathered && is_visible_in_tree();
+}
+
+void ResourcePile::set_focused(bool focused) {
+    if (gathered) return;
+    set_modulate(focused ? FOCUS_TINT : Color(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+String ResourcePile::interact_text() const {
+    if (Items::is_potion(resource))
+        return fmt::format("Take {}: {}. Select and press R to drink.", title,
+                           Items::potion_effect(resource));
+    int64_t count = amount;
+    // The prompt promises what the local player would receive, bonus included.
+    SceneTree* tree = get_tree();
+    if (auto* player = tree ? dynamic_cast<Player*>(tree->get_first_node_in_group("player")) : nullptr)
+        count = player->gathered(resource, amount);
+    return fmt::format("Gather {}   +{} {}", title, count, Items::display_name(resource));
+}
+
+int64_t ResourcePile::rest_after(int64_t amount, int64_t yielded, int64_t left) {
+    if (yielded <= 0) return amount;
+    const int64_t rest = (left * amount + yielded - 1) / yielded;
+    return std::max<int64_t>(1, rest);
+}
+
+void ResourcePile::interact(Player* gatherer) {
+    // Its availability may have changed since the focus settled: taken by another in the same tick.
+    if (!gatherer || !can_interact()) return;
+    const int64_t yielded = gatherer->gathered(resource, amount);
+    const int64_t left = gatherer->inventory->add(resource, static_cast<int>(yielded));
+    if (left == yielded) {
+        // Gap: the interface sound "deny" at -6 dB (routed to the acting guest) and the floating text
+        // "Your pack is full" in the danger colour (size 13, rising 20 px, 40 px above the pile) belong
+        // to the sound and effects kits, which are not built yet.
+        return;
+    }
+    // Gap: "stone_pickup" at -6 dB for stone, else "logs_settle" at -5 dB and pitch 1.25, a puff of 8
+    // dust motes over (-18, -6, 36, 10) and the floating text "+%d %s" (the count taken and the item's
+    // name) in TAKEN_COLOR (size 14, rising 26 px, 40 px above the pile) belong to the sound and
+    // effects kits, which are not built yet.
+    if (left > 0) {
+        amount = rest_after(amount, yielded, left);
+        return;
+    }
+    gathered = true;
+    remove_from_group(INTERACTABLES);
+    remove_from_group(LOOSE_POTIONS);
+    // The flight is drawn tick by tick from where it is set; blending from the resting place would lag.
+    set_physics_interpolated(false);
+    set_modulate(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    _fly_to(gatherer);
+}
+
+void ResourcePile::_fly_to(Player* gatherer) {
+    const Vector2 start = get_global_position();
+    ObjectRef<Player> taker(gatherer);
+    ObjectRef<ResourcePile> self(this);
+    auto tween = create_tween();
+    tween->tween_method(
+        [self, taker, start](const Variant& value) {
+            ResourcePile* pile = self.get();
+            Player* player = taker.get();
+            // A taker gone mid-flight leaves the pile where it is until the flight ends.
+            if (!pile || !player) return;
+            const double p = value.to_float();
+            const Vector2 target = player->get_global_position() + HANDS;
+            Vector2 at = start.lerp(target, static_cast<float>(p * p));
+            at.y -= static_cast<float>(std::sin(Math::PI * p) * FLIGHT_LIFT);
+            pile->set_global_position(at);
+            const float s = static_cast<float>(1.0 - (1.0 - FLIGHT_END_SCALE) * p);
+            pile->set_scale(Vector2(s, s));
+        },
+        Variant(0.0), Variant(1.0), FLIGHT_SECONDS);
+    auto fade = create_tween();
+    fade->tween_interval(FADE_FROM);
+    fade->tween_property(this, "modulate", Variant(Color(1.0f, 1.0f, 1.0f, 0.0f)), FADE_SECONDS);
+    tween->tween_callback([self] {
+        if (ResourcePile* pile = self.get()) pile->queue_free();
+    });
+}
