@@ -358,6 +358,8 @@ private:
 
     // Items and interaction.
     bool _consume(const StringName& item);
+    // The cue and the words of a potion drunk.
+    void _announce_draught(const char* text, Color color);
     // Answers true when a haste's drain ended the step by felling the player.
     bool _tick_potions(double delta);
     void _update_focus();

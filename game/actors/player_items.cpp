@@ -1,21 +1,31 @@
 // The hotbar and the pack: choosing a slot, using what it holds, potions and food, dropping a stack,
 // the tool in hand, taking a calling, and what gathering yields.
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "engine/core/clock.h"
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
+#include "game/audio/sfx.h"
+#include "game/fx/combat_fx.h"
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/network/session.h"
 #include "game/props/resource_pile.h"
 #include "game/services/services.h"
+#include "game/ui/ui_style.h"
 
 namespace {
 
 const StringName GATHER("gather");
+const StringName HEAL_CUE("heal");
+const StringName DROP_CUE("logs_settle");
+constexpr double HEAL_DB = -4.0;
+// Where the player's floating words begin: above the head.
+constexpr Vector2 TEXT_ABOVE{0.0f, -70.0f};
 
 // Whole units owed by a running total, forgiving the rounding of many small steps.
 int64_t whole_part(double owed) {
@@ -91,8 +101,7 @@ bool Player::_consume(const StringName& item) {
         speed_potion_remaining = SPEED_POTION_DURATION;
         speed_potion_drain = 0.0;
         free_haste = false;
-        // Gap: the cue "heal" at the player (-4 dB, pitch 1.0) and HASTE_TEXT in HASTE_COLOR (size 13,
-        // rising 18, 70 px above the player) belong to the sound and effects kits, not built yet.
+        _announce_draught(HASTE_TEXT, HASTE_COLOR);
         return true;
     }
     for (const Potion& potion : POTIONS) {
@@ -100,24 +109,29 @@ bool Player::_consume(const StringName& item) {
         if (this->*potion.timer > 0.0) return false;
         inventory->remove(item, 1);
         this->*potion.timer = potion.seconds;
-        // Gap: the cue "heal" (-4 dB) and the potion's text in its colour (size 13, rising 18, 70 px
-        // above the player) belong to the sound and effects kits, not built yet.
+        _announce_draught(potion.text, potion.color);
         return true;
     }
     const int64_t heal = Items::heal(item);
     if (heal <= 0) return false;
     if (health >= max_health) {
-        // Gap: the floating text "Already at full health" in the interface's muted colour (size 12,
-        // rising 18) belongs to the effects kit, not built yet.
+        CombatFx::float_text(get_parent(), get_global_position() + TEXT_ABOVE, "Already at full health",
+                             UiStyle::MUTED, 12, 18.0);
         return false;
     }
     inventory->remove(item, 1);
     const int64_t gained = std::min(heal, max_health - health);
     health += gained;
     health_changed.emit(health, max_health);
-    // Gap: the cue "heal" and the floating "+%d" of `gained` in the good colour (size 16, rising 26)
-    // belong to the sound and effects kits, not built yet.
+    Sfx::play(HEAL_CUE, this, get_global_position(), HEAL_DB, 1.0);
+    CombatFx::float_text(get_parent(), get_global_position() + TEXT_ABOVE, fmt::format("+{}", gained),
+                         UiStyle::GOOD, 16, 26.0);
     return true;
+}
+
+void Player::_announce_draught(const char* text, Color color) {
+    Sfx::play(HEAL_CUE, this, get_global_position(), HEAL_DB, 1.0);
+    CombatFx::float_text(get_parent(), get_global_position() + TEXT_ABOVE, text, color, 13, 18.0);
 }
 
 bool Player::_tick_potions(double delta) {
@@ -184,7 +198,7 @@ void Player::drop_slot(int64_t index) {
     }
     beside->add_child(pile);
     pile->set_global_position(at);
-    // Gap: "logs_settle" at the pile (-10 dB, pitch 1.4) belongs to the sound kit, not built yet.
+    Sfx::play(DROP_CUE, beside, at, -10.0, 1.4);
 }
 
 StringName Player::held_tool() const {

@@ -9,12 +9,14 @@
 #include "engine/core/math_funcs.h"
 #include "engine/core/random.h"
 #include "engine/io/resource_loader.h"
-#include "engine/render/canvas_item_material.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/tween.h"
 #include "game/actors/player.h"
+#include "game/audio/sfx.h"
+#include "game/fx/combat_fx.h"
 #include "game/props/prop_art.h"
+#include "game/ui/ui_style.h"
 
 QCLASS_IMPL(ResourcePile)
 
@@ -22,6 +24,11 @@ namespace {
 
 const StringName INTERACTABLES("interactables");
 const StringName LOOSE_POTIONS("loose_potions");
+const StringName DENY_CUE("deny");
+const StringName STONE_CUE("stone_pickup");
+const StringName LOGS_CUE("logs_settle");
+// Where a pile's words begin: above it.
+constexpr Vector2 WORDS_ABOVE{0.0f, -40.0f};
 
 String lower(String text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -79,9 +86,8 @@ void ResourcePile::_ready() {
 void ResourcePile::_make_glint() {
     _glint = new Sprite2D();
     _glint->set_name("Glint");
-    // Gap: the glint draws the effects kit's shared soft dot, which is not built yet; until then the
-    // sparkle runs its timing with no picture.
-    _glint->set_material(CanvasItemMaterial::additive());
+    _glint->set_texture(CombatFx::soft_dot());
+    _glint->set_material(CombatFx::additive());
     _glint->set_modulate(GLINT_TINT);
     _glint->set_position(Vector2(0.0f, -8.0f));
     add_child(_glint);
@@ -152,15 +158,23 @@ void ResourcePile::interact(Player* gatherer) {
     const int64_t yielded = gatherer->gathered(resource, amount);
     const int64_t left = gatherer->inventory->add(resource, static_cast<int>(yielded));
     if (left == yielded) {
-        // Gap: the interface sound "deny" at -6 dB (routed to the acting guest) and the floating text
-        // "Your pack is full" in the danger colour (size 13, rising 20 px, 40 px above the pile) belong
-        // to the sound and effects kits, which are not built yet.
+        // The acting guest hears the refusal, not the host.
+        Sfx::play_ui(DENY_CUE, this, -6.0);
+        CombatFx::float_text(get_parent(), get_global_position() + WORDS_ABOVE, "Your pack is full",
+                             UiStyle::DANGER, 13, 20.0);
         return;
     }
-    // Gap: "stone_pickup" at -6 dB for stone, else "logs_settle" at -5 dB and pitch 1.25, a puff of 8
-    // dust motes over (-18, -6, 36, 10) and the floating text "+%d %s" (the count taken and the item's
-    // name) in TAKEN_COLOR (size 14, rising 26 px, 40 px above the pile) belong to the sound and
-    // effects kits, which are not built yet.
+    // The sound and the words go to the world, since a spent pile is freed before they end.
+    Node* world = get_parent();
+    const Vector2 here = get_global_position();
+    if (resource == Items::STONE)
+        Sfx::play(STONE_CUE, world, here, -6.0, 1.0);
+    else
+        Sfx::play(LOGS_CUE, world, here, -5.0, 1.25);
+    CombatFx::dust(world, here, Rect2(-18.0f, -6.0f, 36.0f, 10.0f), 8);
+    CombatFx::float_text(world, here + WORDS_ABOVE,
+                         fmt::format("+{} {}", yielded - left, Items::display_name(resource)), TAKEN_COLOR,
+                         14, 26.0);
     if (left > 0) {
         amount = rest_after(amount, yielded, left);
         return;

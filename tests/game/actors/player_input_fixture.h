@@ -12,6 +12,7 @@
 #include "engine/input/input_event_mouse_button.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/label.h"
 #include "game/actors/player.h"
 #include "game/game_scenes.h"
 #include "game/network/session.h"
@@ -59,6 +60,14 @@ protected:
         for (int i = 0; i < n; ++i) tree.advance(SceneTree::PHYSICS_STEP);
     }
     Session* session() { return Services::session(&tree); }
+    // The texts floating in the world (children of the root), in the order they rose.
+    std::vector<String> floating_texts() {
+        std::vector<String> texts;
+        for (int i = 0; i < tree.get_root()->get_child_count(); ++i)
+            if (auto* label = dynamic_cast<Label*>(tree.get_root()->get_child(i)))
+                texts.push_back(label->get_text());
+        return texts;
+    }
     // A co-op run hosted here, with `player` as the avatar of guest 2.
     void host_for_guest() {
         session()->active = true;

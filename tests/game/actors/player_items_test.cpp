@@ -104,6 +104,7 @@ TEST_F(PlayerItemsTest, ARunningPotionRefusesItsTwinButNotAnother) {
     pack.slots[3] = {Items::SPEED_POTION, 2};
     EXPECT_TRUE(player->use_slot(0));
     EXPECT_DOUBLE_EQ(player->stoneskin_remaining, 20.0);
+    EXPECT_EQ(floating_texts(), std::vector<String>{"Stoneskin: half damage taken"});
     tick(30);
     EXPECT_FALSE(player->use_slot(0));
     EXPECT_EQ(pack.count(Items::STONESKIN_POTION), 1);
@@ -141,6 +142,7 @@ TEST_F(PlayerItemsTest, TwoHastyBitesHealTenThenKeepTheMushroom) {
     EXPECT_EQ(player->health, 100);
     EXPECT_EQ(player->inventory->count(Items::MUSHROOM), 1);
     EXPECT_EQ(healths, std::vector<int64_t>{100});
+    EXPECT_EQ(floating_texts(), (std::vector<String>{"+10", "Already at full health"}));
 }
 
 TEST_F(PlayerItemsTest, HasteCostsTenHealthWhateverTheStepAndCanKill) {

@@ -91,6 +91,7 @@ TEST_F(ResourcePileTest, AFullPackLeavesTheProportionalRest) {
     EXPECT_EQ(player->inventory->count(Items::CANDLE), 8);
     EXPECT_EQ(candles->amount, 3);
     EXPECT_TRUE(candles->is_in_group("interactables"));
+    EXPECT_EQ(floating_texts(), (std::vector<String>{"+2 Candle", "Your pack is full"}));
 }
 
 TEST_F(ResourcePileTest, TheRestIsCountedInThePilesOwnUnits) {

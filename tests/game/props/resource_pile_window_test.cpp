@@ -1,6 +1,6 @@
 // Piles of every kind lying on the ground in a real window, one of them in a player's focus and one
-// flying into its taker's hands: each must be drawn where it lies, and the focused one brighter than its
-// plain twin.
+// flying into its taker's hands: each must be drawn where it lies, the focused one brighter than its
+// plain twin, and the taken one on its arc.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -119,6 +119,10 @@ TEST(ResourcePileWindow, PilesLieWhereTheyArePlacedAndTheFocusedOneShines) {
     }
     // The focused wood outshines its plain twin of the first row.
     EXPECT_GT(paint_in(shot, spots()[6].at).light, paint_in(shot, spots()[0].at).light * 1.03f);
-    // Halfway through its flight the stone has left its place and rides the arc toward its taker.
-    EXPECT_LT(paint_in(shot, FLYING + Vector2(0, 8)).painted, paint_in(shot, spots()[2].at).painted / 2);
+    // Halfway through its flight the stone rides its arc a quarter of the way toward its taker's hands,
+    // lifted 26 px, with the words of the take above and a puff of dust where it lay.
+    const Vector2 mid =
+        FLYING.lerp(TAKER + ResourcePile::HANDS, 0.25f) - Vector2(0, ResourcePile::FLIGHT_LIFT);
+    EXPECT_GT(paint_in(shot, mid + Vector2(0, 6)).painted, 40);
+    EXPECT_GT(paint_in(shot, FLYING).painted, 40);
 }
