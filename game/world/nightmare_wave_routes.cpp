@@ -36,20 +36,6 @@ NightmareWave::NightmareWave()
 
 NightmareWave::~NightmareWave() = default;
 
-void NightmareWave::_enter_tree() {
-    SceneTree* tree = get_tree();
-    _added = tree->node_added.connect([this](Node* node) { _on_node_changed(node); }, this);
-    _removed = tree->node_removed.connect([this](Node* node) { _on_node_changed(node); }, this);
-}
-
-void NightmareWave::_exit_tree() {
-    SceneTree* tree = get_tree();
-    tree->node_added.disconnect(_added);
-    tree->node_removed.disconnect(_removed);
-    // Gap: leaving the world also releases the Nightmare lock and gives time its normal pace again,
-    // with the rest of the wave's own build.
-}
-
 PhysicsSpace2D* NightmareWave::_space() const {
     return PhysicsSpace2D::of(this);
 }

@@ -12,6 +12,19 @@
 #include "game/building/structure.h"
 #include "game/world/nightmare_wave.h"
 
+// A body of the world's layer (a trunk, a rock) planted under `parent`.
+inline StaticBody2D* plant_world_body(Node* parent, Vector2 at, Shape2DRef shape) {
+    auto* body = new StaticBody2D();
+    body->set_position(at);
+    body->set_collision_layer(NightmareWave::WORLD_LAYER);
+    body->set_collision_mask(0);
+    auto* holder = new CollisionShape2D();
+    holder->set_shape(std::move(shape));
+    body->add_child(holder);
+    parent->add_child(body);
+    return body;
+}
+
 // A bare world for routes: the wave beside Entities, with helpers that plant trunks on the world's layer
 // and fences on the structures' layer.
 class RouteGridFixture : public testing::Test {
@@ -39,15 +52,7 @@ protected:
         return world_body(centre, std::make_shared<RectangleShape2D>(size));
     }
     StaticBody2D* world_body(Vector2 at, Shape2DRef shape) {
-        auto* body = new StaticBody2D();
-        body->set_position(at);
-        body->set_collision_layer(NightmareWave::WORLD_LAYER);
-        body->set_collision_mask(0);
-        auto* holder = new CollisionShape2D();
-        holder->set_shape(std::move(shape));
-        body->add_child(holder);
-        entities->add_child(body);
-        return body;
+        return plant_world_body(entities, at, std::move(shape));
     }
 
     Structure* fence(Vector2 centre, Vector2 size, bool ghost = false) {
