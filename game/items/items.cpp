@@ -57,8 +57,7 @@ String Items::display_name(const StringName& id) {
 }
 
 String Items::icon(const StringName& id) {
-    // Gap: the image itself is loaded and shared by ResourceLoader, which is not part of this build;
-    // the catalogue answers the logical path that it will load.
+    // The logical path: whoever draws it loads it through ResourceLoader, whose cache shares one image.
     const ItemRecord* record = DATA.find(id);
     return record ? record->icon : String();
 }
@@ -126,7 +125,6 @@ Color Items::prestige_tint(int64_t prestige) {
 }
 
 String Items::prestige_icon(int64_t prestige) {
-    // Gap: the coin image is loaded by ResourceLoader, which is not part of this build; the catalogue
-    // answers the logical path that it will load.
+    // The logical path, loaded and shared through ResourceLoader's cache like the item icons.
     return fmt::format("assets/ui/prestige/{}.png", PRESTIGE_COINS[prestige_step(prestige)]);
 }

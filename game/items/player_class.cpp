@@ -36,8 +36,8 @@ int PlayerClass::unlock_level(int slot) {
 std::optional<PlayerClass::IconCut> PlayerClass::skill_icon(const StringName& skill) {
     const SkillInfo* info = SKILL_INFO.find(skill);
     if (info == nullptr) return std::nullopt;
-    // Gap: the sheet is loaded by ResourceLoader and the cut-out drawn by the renderer, neither of
-    // which is part of this build; the catalogue answers the sheet's logical path and the region to cut.
+    // The sheet's logical path and the region to cut: the drawer loads the sheet once through
+    // ResourceLoader and shows the region as an atlas cut-out.
     const SkillIcon& icon = info->icon;
     float half = icon.side * 0.5f;
     return IconCut{icon.sheet, Rect2(icon.centre.x - half, icon.centre.y - half, icon.side, icon.side)};
