@@ -241,8 +241,6 @@ public:
     StringName held_tool() const;
     void _sync_held();
     void take_role(const StringName& calling);
-    // What gathering `amount` of `item` yields this player: its calling's rule and its boons' bonus.
-    int64_t gathered(const StringName& item, int64_t amount) const;
 
     // Interaction and the hop.
     void interact_with_focus();
@@ -264,9 +262,7 @@ public:
     static constexpr double COURAGE_STEP = 0.01;
     static constexpr double COURAGE_MOST = 0.2;
     static constexpr double FORGE_REDUCTION = 0.5;
-    static constexpr double STONESKIN_TAKEN = 0.5;
     static constexpr double IRON_COURAGE_TAKEN = 0.4;
-    static constexpr double FURY_TAKEN = 1.25;
     static constexpr Vector2 CANDLE_DROP{64.0f, 26.0f};
     static constexpr Vector2 MUSHROOM_DROP{-64.0f, 26.0f};
     static constexpr double REVIVE_GRACE = 2.0;
@@ -399,8 +395,6 @@ private:
     std::map<int64_t, double> _cooldowns;
 
     // Health.
-    // Solo play and the host: where hits, regeneration, falls and levels are decided.
-    bool _simulates_world() const;
     void _regenerate(double delta);
     void _leave_grave_cross();
     void _stop_hurt_flash();

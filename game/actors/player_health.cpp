@@ -61,11 +61,6 @@ bool playing_coop(const Session* session) {
 
 }  // namespace
 
-bool Player::_simulates_world() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
-    return !session || !session->is_client();
-}
-
 double Player::courage() const {
     if (PlayerClass::canonical(role) != PlayerClass::SWORD_SLINGER) return 0.0;
     const double steps = std::floor(static_cast<double>(std::max<int64_t>(kills, 0) / COURAGE_KILLS));
@@ -171,7 +166,7 @@ void Player::heal(int64_t amount) {
 }
 
 void Player::_regenerate(double delta) {
-    if (!_simulates_world()) return;
+    if (!!_is_guest()) return;
     _since_hurt += delta;
     const StringName calling = PlayerClass::canonical(role);
     const bool devoted = calling == PlayerClass::CLERIC;
@@ -225,7 +220,7 @@ void Player::_die(Vector2 direction) {
     if (playing_coop(session)) {
         set_visible(false);
         _armed = StringName();
-        if (_simulates_world()) _leave_grave_cross();
+        if (!_is_guest()) _leave_grave_cross();
         died.emit();
         return;
     }

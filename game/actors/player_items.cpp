@@ -20,7 +20,6 @@
 
 namespace {
 
-const StringName GATHER("gather");
 const StringName HEAL_CUE("heal");
 const StringName DROP_CUE("logs_settle");
 constexpr double HEAL_DB = -4.0;
@@ -152,9 +151,8 @@ bool Player::_tick_potions(double delta) {
                 health_changed.emit(health, max_health);
                 if (health == 0) {
                     killed_by = StringName("potion");
-                    // Gap: the player falls here, downward (`_die` with (0, 1)); health and falling are
-                    // not built yet.
-                    return dead;
+                    _die(Vector2(0.0f, 1.0f));
+                    return true;
                 }
             }
         }
@@ -234,11 +232,4 @@ void Player::take_role(const StringName& calling) {
     // Chosen afresh even when it is the slot already selected, so the new weapon is taken in hand.
     selected_slot = -1;
     select_slot(first);
-}
-
-int64_t Player::gathered(const StringName& item, int64_t amount) const {
-    int64_t yielded = PlayerClass::gathered(role, item, static_cast<int>(amount));
-    if (yielded > 0 && (item == Items::WOOD || item == Items::BONE))
-        yielded += boon_stats.get(Variant(GATHER), Variant(int64_t(0))).to_int();
-    return yielded;
 }

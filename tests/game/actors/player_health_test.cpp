@@ -257,6 +257,8 @@ TEST_F(PlayerHealthTest, RegenerationByCallingAndRealm) {
 TEST_F(PlayerHealthTest, NoRegenerationUnderHasteOrAtFullHealth) {
     Player* hasted = spawn();
     hasted->health = 50;
+    // A haste that costs nothing, so only the missing regeneration shows.
+    hasted->free_haste = true;
     hasted->speed_potion_remaining = 100.0;
     tick(120);
     EXPECT_EQ(hasted->health, 50);

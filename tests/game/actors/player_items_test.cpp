@@ -7,6 +7,8 @@
 #include "game/actors/player_animation.h"
 #include "game/items/items.h"
 #include "game/items/player_class.h"
+#include "game/services/dimension_manager.h"
+#include "game/services/services.h"
 #include "tests/game/actors/player_input_fixture.h"
 
 namespace {
@@ -160,7 +162,8 @@ TEST_F(PlayerItemsTest, HasteCostsTenHealthWhateverTheStepAndCanKill) {
     // A haste that the wild knight's shift grants costs nothing.
     player->speed_potion_remaining = Player::SPEED_POTION_DURATION;
     player->free_haste = true;
-    tick(400);
+    // Only for the haste's own length: once it ends, the health starts coming back.
+    tick(300);
     EXPECT_EQ(player->health, 90);
     player->free_haste = false;
     player->health = 7;
@@ -173,6 +176,8 @@ TEST_F(PlayerItemsTest, HasteCostsTenHealthWhateverTheStepAndCanKill) {
 
 TEST_F(PlayerItemsTest, MendingGivesFiveASecondUpToTheMaximum) {
     spawn();
+    // In the Nightmare, where mending still works, nothing else gives health back.
+    Services::dimension_manager(&tree)->set_realm(DimensionManager::NIGHTMARE);
     player->health = 20;
     player->mending_remaining = 10.0;
     tick(60);
@@ -281,7 +286,8 @@ TEST_F(PlayerItemsTest, GatheringYieldsTheCallingsRuleAndTheBoonsBonus) {
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.role.c_str() << " " << r.item.c_str() << " " << r.gather);
         player->role = r.role;
-        player->boon_stats = Dictionary{{Variant("gather"), Variant(int64_t(r.gather))}};
+        player->boon_stats = Boons::Stats{};
+        player->boon_stats.gather = r.gather;
         EXPECT_EQ(player->gathered(r.item, r.amount), r.yielded);
     }
 }
