@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -17,9 +18,12 @@
 #include "game/actors/player_weapon.h"
 #include "game/audio/sfx.h"
 #include "game/fx/combat_fx.h"
+#include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/network/acting_peer_scope.h"
 #include "game/network/session.h"
+#include "game/props/interactable.h"
+#include "game/props/resource_pile.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/ui/ui_style.h"
@@ -204,7 +208,7 @@ void Player::_die(Vector2 direction) {
     remove_from_group("player");
 
     if (is_local()) {
-        // Gap: the focus is told `set_focused` with false first; the interaction protocol is not built yet.
+        if (auto* target = dynamic_cast<Interactable*>(focus.get())) target->set_focused(false);
         focus = ObjectRef<Node>();
         focus_changed.emit(nullptr);
     }
@@ -255,10 +259,25 @@ void Player::_die(Vector2 direction) {
 }
 
 void Player::_leave_grave_cross() {
-    // Gap: a GraveCross whose `fallen_id` is `network_id` is left at the player's position beside the
-    // player, and every candle and every mushroom carried is dropped as a glinting ResourcePile at
-    // CANDLE_DROP and MUSHROOM_DROP from it (re-equipping the held tool when anything was dropped); the
-    // grave cross and the ground piles are not built yet, so the fallen keep what they carry.
+    // Gap: a GraveCross whose `fallen_id` is `network_id` is left first, at the player's position beside
+    // the player, for companions to light; the grave cross is not built yet.
+    Node* beside = get_parent();
+    if (!beside) return;
+    // What the companions need to light the cross, and what would mend the fallen, stays on the ground
+    // where they fell.
+    const std::pair<StringName, Vector2> drops[] = {{Items::CANDLE, CANDLE_DROP},
+                                                    {Items::MUSHROOM, MUSHROOM_DROP}};
+    bool dropped = false;
+    for (const auto& [item, offset] : drops) {
+        const int carried = inventory->remove(item, inventory->count(item));
+        if (carried <= 0) continue;
+        ResourcePile* pile = ResourcePile::of(item, carried);
+        pile->glints = true;
+        beside->add_child(pile);
+        pile->set_global_position(get_global_position() + offset);
+        dropped = true;
+    }
+    if (dropped) _sync_held();
 }
 
 void Player::park() {

@@ -103,8 +103,7 @@ void Player::grant_boon_items() {
             break;
         }
     }
-    // Gap: the held tool is re-equipped here (`_sync_held`); the held tool belongs to the player's input
-    // and items, not built yet.
+    _sync_held();
 }
 
 int64_t Player::gathered(const StringName& item, int64_t amount) const {

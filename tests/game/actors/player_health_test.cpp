@@ -7,6 +7,8 @@
 #include "engine/scene/sprite2d.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
+#include "game/items/items.h"
+#include "game/props/resource_pile.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/world/follow_camera.h"
@@ -416,4 +418,65 @@ TEST_F(PlayerHealthTest, ABiteSoundsFleshAndAWebAndAHealFloatTheirTexts) {
     p->apply_web();
     p->heal(7);
     EXPECT_EQ(float_texts(tree.get_root()), (std::vector<String>{"Webbed", "+7"}));
+}
+
+TEST_F(PlayerHealthTest, AFallenCoopPlayerLeavesItsCandlesAndMushroomsOnTheGround) {
+    struct Row {
+        int candles, mushrooms;
+    };
+    const Row rows[] = {{3, 0}, {2, 4}, {0, 0}};
+    host_a_run();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.candles << " candles, " << r.mushrooms << " mushrooms");
+        auto* ground = new Node2D();
+        tree.get_root()->add_child(ground);
+        auto* p = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
+        p->network_id = Session::HOST_PEER;
+        p->set_position(Vector2(300, 200));
+        ground->add_child(p);
+        p->inventory->add(Items::CANDLE, r.candles);
+        p->inventory->add(Items::MUSHROOM, r.mushrooms);
+        p->inventory->add(Items::WOOD, 5);
+        p->health = 1;
+        ASSERT_TRUE(p->receive_hit(EAST, nullptr));
+        std::vector<ResourcePile*> piles;
+        for (Node* child : ground->get_children())
+            if (auto* pile = dynamic_cast<ResourcePile*>(child)) piles.push_back(pile);
+        ASSERT_EQ(piles.size(), static_cast<size_t>((r.candles > 0) + (r.mushrooms > 0)));
+        size_t next = 0;
+        if (r.candles > 0) {
+            ResourcePile* pile = piles[next++];
+            EXPECT_EQ(pile->resource, Items::CANDLE);
+            EXPECT_EQ(pile->amount, r.candles);
+            EXPECT_TRUE(pile->glints);
+            EXPECT_EQ(pile->get_global_position(), Vector2(364, 226));
+        }
+        if (r.mushrooms > 0) {
+            ResourcePile* pile = piles[next++];
+            EXPECT_EQ(pile->resource, Items::MUSHROOM);
+            EXPECT_EQ(pile->amount, r.mushrooms);
+            EXPECT_EQ(pile->get_global_position(), Vector2(236, 226));
+        }
+        EXPECT_EQ(p->inventory->count(Items::CANDLE), 0);
+        EXPECT_EQ(p->inventory->count(Items::MUSHROOM), 0);
+        EXPECT_EQ(p->inventory->count(Items::WOOD), 5);
+    }
+}
+
+TEST_F(PlayerHealthTest, ASoloFallKeepsThePackAndLetsGoOfTheFocus) {
+    Player* p = spawn(Vector2(100, 100));
+    p->inventory->add(Items::CANDLE, 2);
+    ResourcePile* pile = ResourcePile::of(Items::BONE, 2);
+    tree.get_root()->add_child(pile);
+    pile->set_global_position(Vector2(120, 100));
+    tick();
+    ASSERT_EQ(p->focus.get(), pile);
+    std::vector<Node*> focused;
+    p->focus_changed.connect([&](Node* node) { focused.push_back(node); });
+    p->health = 1;
+    ASSERT_TRUE(p->receive_hit(EAST, nullptr));
+    EXPECT_EQ(p->focus.get(), nullptr);
+    EXPECT_EQ(focused, std::vector<Node*>{nullptr});
+    EXPECT_TRUE(same_color(pile->get_modulate(), Color(1, 1, 1)));
+    EXPECT_EQ(p->inventory->count(Items::CANDLE), 2);
 }

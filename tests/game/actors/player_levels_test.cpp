@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/actors/player_weapon.h"
 #include "game/items/items.h"
 #include "game/network/session.h"
 #include "tests/game/actors/player_fixture.h"
@@ -200,6 +201,9 @@ TEST_F(PlayerLevelsTest, BoonItemsAndTempersGoIntoThePack) {
     EXPECT_EQ(p->inventory->count(Items::BOW), 0);
     EXPECT_EQ(p->inventory->count(Items::YEW_LONGBOW), 0);
     EXPECT_EQ(p->inventory->count(Items::ELVEN_RECURVE), 1);
+    // The tempered bow is taken in hand.
+    ASSERT_NE(p->weapon, nullptr);
+    EXPECT_EQ(p->weapon->get_equipped(), Items::ELVEN_RECURVE);
 
     Player* cleric = spawn();
     cleric->role = StringName("cleric");
