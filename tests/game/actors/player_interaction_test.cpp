@@ -74,6 +74,23 @@ TEST_F(PlayerInteractionTest, FocusLeavesWhatBecameUnavailableAndOnlyTheLocalOne
     EXPECT_EQ(near->get_modulate(), Color(1, 1, 1, 1));
 }
 
+TEST_F(PlayerInteractionTest, AFallClearsTheFocusAndItsHighlight) {
+    spawn();
+    ResourcePile* near = pile(Items::WOOD, 2, Vector2(20, 0));
+    std::vector<Node*> announced;
+    player->focus_changed.connect([&](Node* n) { announced.push_back(n); });
+    tick();
+    ASSERT_EQ(near->get_modulate(), ResourcePile::FOCUS_TINT);
+    // A draining haste at one health fells the player within the first half second.
+    player->health = 1;
+    player->speed_potion_remaining = Player::SPEED_POTION_DURATION;
+    tick(40);
+    ASSERT_TRUE(player->dead);
+    EXPECT_EQ(player->focus.get(), nullptr);
+    EXPECT_EQ(near->get_modulate(), Color(1, 1, 1, 1));
+    EXPECT_EQ(announced, (std::vector<Node*>{near, nullptr}));
+}
+
 TEST_F(PlayerInteractionTest, InteractingTakesThePileAndFocusesTheNextAtOnce) {
     spawn();
     ResourcePile* first = pile(Items::WOOD, 3, Vector2(10, 0));

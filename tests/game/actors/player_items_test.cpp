@@ -171,6 +171,7 @@ TEST_F(PlayerItemsTest, HasteCostsTenHealthWhateverTheStepAndCanKill) {
     player->speed_potion_drain = 0.0;
     tick(300);
     EXPECT_EQ(player->health, 0);
+    EXPECT_TRUE(player->dead);
     EXPECT_EQ(player->killed_by, StringName("potion"));
 }
 
