@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -10,12 +12,15 @@
 #include "engine/core/pcg32.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
+#include "engine/scene/camera2d.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/game_scenes.h"
 #include "game/props/campfire.h"
+#include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/world/map_area.h"
 #include "game/world/nightmare_wave.h"
@@ -129,11 +134,14 @@ BENCHMARK(BM_PlayerTick)
 struct Valley {
     std::unique_ptr<SceneTree> tree = std::make_unique<SceneTree>();
     NightmareWave* wave = nullptr;
+    Node* entities = nullptr;
     int obstacles = 0;
 };
 
-std::unique_ptr<Valley> grow_valley() {
+std::unique_ptr<Valley> grow_valley(bool with_services = false) {
     auto valley = std::make_unique<Valley>();
+    // The wave hears the realm only when the services stand before it enters the tree.
+    if (with_services) Services::install(*valley->tree);
     Node* world = new Node();
     world->set_name("World");
     valley->tree->get_root()->add_child(world);
@@ -163,6 +171,7 @@ std::unique_ptr<Valley> grow_valley() {
                                           0.0, bench_forest::WORLD, 0);
         ++valley->obstacles;
     }
+    valley->entities = entities;
     valley->tree->advance(SceneTree::PHYSICS_STEP);
     return valley;
 }
@@ -199,6 +208,81 @@ void BM_RouteGrid_Burst(benchmark::State& state) {
         double(state.iterations()) * 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RouteGrid_Burst)->Name("BM_RouteGrid/burst100/254x166")->Unit(benchmark::kMillisecond);
+
+// A whole night-29 Nightmare in the densest valley: the wave rises about the camp and hunts a player who
+// stands beside the fire and fells every creature that comes within its reach, until the last kill
+// ends it. Each physics tick is timed with the blows that follow it; the figure is the worst tick after
+// the start, and the start (the grid built, the ring scanned, the wave spawned) is given apart.
+void BM_Nightmare_Night29(benchmark::State& state) {
+    using Wall = std::chrono::steady_clock;
+    double worst_ms = 0.0, total_ms = 0.0, start_ms = 0.0;
+    int64_t ticks = 0, creatures = 0, unfinished = 0, over_goal = 0;
+    Random::seed_shared(29);
+    for (auto _ : state) {
+        std::unique_ptr<Valley> valley = grow_valley(true);
+        SceneTree& tree = *valley->tree;
+        Node* world = valley->wave->get_parent();
+        tree.set_current_scene(world);
+        auto* fire = new Campfire();
+        fire->set_name("Campfire");
+        valley->entities->add_child(fire);
+        auto* camera = new Camera2D();
+        camera->set_name("Camera");
+        world->add_child(camera);
+        auto* player = new Player();
+        player->set_name("Player");
+        player->set_position(Vector2(0.0f, 70.0f));
+        valley->entities->add_child(player);
+        NightmareWave* wave = valley->wave;
+        wave->level = 29;
+        tree.advance(SceneTree::PHYSICS_STEP);
+
+        DimensionManager* realms = Services::dimension_manager(&tree);
+        realms->set_realm(DimensionManager::NIGHTMARE);
+        Wall::time_point begin = Wall::now();
+        tree.advance(SceneTree::PHYSICS_STEP);
+        start_ms += std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
+        creatures += wave->remaining;
+
+        // Three minutes of the game's time at most; a wave still alive then is counted as unfinished.
+        for (int tick = 0; tick < 180 * SceneTree::PHYSICS_TICKS_PER_SECOND && wave->remaining > 0; ++tick) {
+            begin = Wall::now();
+            tree.advance(SceneTree::PHYSICS_STEP);
+            for (NightmareSpider* s : wave->tracked()) {
+                if (!s || s->dead) continue;
+                if (s->get_global_position().distance_to(player->get_global_position()) > s->reach + 40.0)
+                    continue;
+                s->dead = true;
+                s->remove_from_group("melee_targets");
+                s->remove_from_group("nightmare_spiders");
+                s->died.emit(s, player);
+                s->queue_free();
+            }
+            const double ms = std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
+            worst_ms = std::max(worst_ms, ms);
+            over_goal += ms > 0.8;
+            total_ms += ms;
+            ++ticks;
+        }
+        unfinished += wave->remaining > 0;
+        state.PauseTiming();
+        valley.reset();
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["worst_tick_ms"] = worst_ms;
+    state.counters["mean_tick_ms"] = ticks ? total_ms / static_cast<double>(ticks) : 0.0;
+    state.counters["start_ms"] = start_ms / runs;
+    state.counters["creatures"] = static_cast<double>(creatures) / runs;
+    state.counters["sim_s"] = static_cast<double>(ticks) * SceneTree::PHYSICS_STEP / runs;
+    state.counters["unfinished"] = static_cast<double>(unfinished);
+    // Ticks slower than the 0.8 ms a tick of a full Nightmare may take.
+    state.counters["over_goal"] = static_cast<double>(over_goal) / runs;
+}
+BENCHMARK(BM_Nightmare_Night29)
+    ->Name("BM_Nightmare/night29/player_at_fire")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
