@@ -15,6 +15,7 @@
 #include "game/services/services.h"
 #include "game/world/world.h"
 #include "tests/support/canvas_window.h"
+#include "tests/support/image_changes.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
@@ -76,12 +77,7 @@ TEST(WorldWindow, TheRangerWalksFromTheCampWithTheCameraFollowing) {
     std::printf("the world's screenshot: %s\n", WALKED);
     // Where the figure is drawn, by screen thirds: only the middle one, where the camera holds the player.
     int changed[3][3] = {};
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) {
-            Color a = walked.get_pixel(x, y), b = without.get_pixel(x, y);
-            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.05f)
-                ++changed[y * 3 / HEIGHT][x * 3 / WIDTH];
-        }
+    for_each_changed_pixel(walked, without, [&](int x, int y) { ++changed[y * 3 / HEIGHT][x * 3 / WIDTH]; });
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             SCOPED_TRACE(testing::Message() << "third " << row << "," << col);
