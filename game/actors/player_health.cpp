@@ -170,7 +170,7 @@ void Player::heal(int64_t amount) {
 }
 
 void Player::_regenerate(double delta) {
-    if (!!_is_guest()) return;
+    if (_is_guest()) return;
     _since_hurt += delta;
     const StringName calling = PlayerClass::canonical(role);
     const bool devoted = calling == PlayerClass::CLERIC;
