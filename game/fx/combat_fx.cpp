@@ -77,6 +77,7 @@ std::shared_ptr<Material> CombatFx::additive() {
 // ---- co-op ----
 
 void CombatFx::_mirror(const char* kind, Node* host, Vector2 position, const Array& args) {
+    if (_unmirrored > 0) return;
     SceneTree* tree = host && host->get_tree() ? host->get_tree() : SceneTree::get_singleton();
     if (Session* session = Services::session(tree)) session->mirror(StringName(kind), host, position, args);
 }

@@ -66,7 +66,18 @@ public:
     // Adds its colour to what lies beneath, and ignores 2D lights.
     static std::shared_ptr<Material> additive();
 
+    // While one lives, effects are made here only and not sent on: every peer makes them itself for the
+    // swings it runs, so a guest would otherwise see them twice.
+    class Unmirrored {
+    public:
+        Unmirrored() { ++_unmirrored; }
+        ~Unmirrored() { --_unmirrored; }
+        Unmirrored(const Unmirrored&) = delete;
+        Unmirrored& operator=(const Unmirrored&) = delete;
+    };
+
 private:
+    static inline int _unmirrored = 0;
     // Hands the effect to the co-op layer; does nothing outside the host of a co-op run.
     static void _mirror(const char* kind, Node* host, Vector2 position, const Array& args);
     // A one-shot burst at `ground` released from `lift` above it, added to the host; frees itself when
