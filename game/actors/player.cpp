@@ -169,7 +169,7 @@ void Player::_ready() {
         weapon = new PlayerWeapon();
         weapon->set_name("Weapon");
         add_child(weapon);
-        // Gap: the weapon's `impact` runs the strike; the swing's strikes are not built yet.
+        weapon->impact.connect([this](Vector2 direction) { _strike(direction); }, this);
     }
     animation = get_node_as<PlayerAnimation>("Visual");
     lantern = get_node_as<Lantern>("Lantern");
@@ -229,7 +229,7 @@ void Player::_simulate(double delta) {
     move_input = _controls_locked ? Vector2() : _movement_input();
     _hurt_grace = _count_down(_hurt_grace, delta);
     _update_focus();
-    // Gap: buffered and held swings are requested here; the swing and strikes are not built yet.
+    _request_swings(delta);
 
     MoveState state;
     state.locked = _controls_locked;
@@ -258,9 +258,7 @@ void Player::_simulate(double delta) {
     _present_figure(state.attacking, delta);
     if (weapon) {
         const int octant = animation ? animation->get_octant() : 0;
-        // Gap: a held swing button hurries the weapon too; holding swing belongs to the swing and strikes,
-        // not built yet.
-        const bool hurry = sprinting || _buffered;
+        const bool hurry = sprinting || _buffered || _swing_held();
         weapon->advance(delta, Vector2::from_angle(octant * Math::PI / 4.0), hurry);
     }
     _sync_presentation();

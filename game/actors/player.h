@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -12,9 +13,12 @@
 #include "engine/core/string_name.h"
 #include "engine/physics/character_body2d.h"
 #include "engine/physics/kinematic_collision2d.h"
+#include "engine/physics/physics_ray_query_parameters2d.h"
 #include "game/building/inventory.h"
 #include "game/items/boons.h"
 #include "game/items/cost.h"
+#include "game/items/id_table.h"
+#include "game/items/items.h"
 
 class Node2D;
 class PlayerAnimation;
@@ -33,8 +37,9 @@ class Tween;
 // turn model, wall glide, the slide loop, dash, root and slow, teleport), player_presentation.cpp (body
 // pose, aura, presentation sync), player_input.cpp (the order of one input event, aiming, forwarded
 // clicks), player_items.cpp (hotbar, potions and food, dropping, the held tool, taking a calling),
-// player_interaction.cpp (focus, interacting, the hop), player_health.cpp and player_levels.cpp. The
-// swing and strikes, the co-op prediction and the skills join as their own files.
+// player_interaction.cpp (focus, interacting, the hop), player_health.cpp, player_levels.cpp,
+// player_swing.cpp (swing requests and aim assistance), player_strikes.cpp (the blow, its damage and
+// feel) and player_forging.cpp. The co-op prediction and the skills join as their own files.
 class Player : public CharacterBody2D {
     QCLASS(Player, CharacterBody2D)
 public:
@@ -288,6 +293,51 @@ public:
     // The share of a hit's damage that gets through the defences that run now.
     double damage_taken() const;
 
+    // Swing, aim assist and strikes. Damage and every target's answer are decided only where the world is
+    // simulated; a guest's own avatar swings at once for its feel and only predicts what its blow meets.
+    static constexpr double ASSIST_ANGLE = 0.7;
+    static constexpr double ASSIST_REACH = 26.0;
+    static constexpr double ARROW_ASSIST_RANGE = 500.0;
+    static constexpr double ARROW_ASSIST_ANGLE = 0.16;
+    static constexpr double ARROW_CREATURE_CURSOR = 70.0;
+    static constexpr double ARROW_CREATURE_ANGLE = 0.1;
+    // A target this near is struck whichever way the blow goes; farther ones only in front of it.
+    static constexpr double POINT_BLANK = 12.0;
+    static constexpr double FRONT_DOT = 0.25;
+    static constexpr int64_t BOLD_DAMAGE = 30;
+    static constexpr double BOLD_DAUNT = 1.0;
+    static constexpr int64_t WOLF_BITE_HEAL = 3;
+    static constexpr double FANGS_SHARE = 0.9;
+    static constexpr double PACT_MULTIPLIER = 1.4;
+
+    // The feel of a blow's answer: how long the weapon stands still, and how hard the local camera shakes.
+    struct Impact {
+        double hitstop = 0.0;
+        double trauma = 0.0;
+    };
+    // Keyed by the outcome a target answers to a blow; an outcome it does not hold is felt not at all.
+    static const IdTable<Impact> IMPACTS;
+    static Impact impact_for(const StringName& outcome);
+    static double hitstop_for(const StringName& outcome);
+
+    // Begins a swing toward an offset from the player, turned by assistance; false when it cannot begin.
+    bool begin_swing(Vector2 offset);
+    // The unit direction of a swing at an aim offset, turned toward the best target the weapon can meet.
+    Vector2 assisted_direction(Vector2 offset);
+    // The held tool's reach, and its damage before the level and the multiplier.
+    double reach() const;
+    int64_t tool_damage() const;
+    double damage_multiplier() const;
+    // One blow's damage on a target, as the running swing deals it.
+    int64_t melee_damage(Node* target) const;
+    // The members of "melee_targets" that a blow along the direction meets, in group order.
+    std::vector<Node2D*> strike_targets(Vector2 direction);
+
+    // Forges the recipe's weapon from the pack; empty on success, else why not, with nothing changed.
+    String upgrade_weapon(const Items::Recipe& recipe);
+    // The recipe of this player's own calling that forges `item`, whatever anybody else says it costs.
+    std::optional<Items::Recipe> upgrade_recipe(const StringName& item) const;
+
     // Experience and levels.
     static constexpr int64_t MAX_LEVEL = 20;
     static constexpr int64_t BASE_HEALTH = 100;
@@ -352,6 +402,19 @@ private:
     bool _swing_held() const;
     bool _is_guest() const;
 
+    // Swing and strikes.
+    // A group member that can still take a blow, as a body in the world; nothing once it is on its way out.
+    static Node2D* _live_target(Node* member);
+    void _request_swings(double delta);
+    bool _line_clear(const Node2D* target);
+    Vector2 _melee_assist(Vector2 direction);
+    Vector2 _bow_assist(Vector2 direction, Vector2 offset);
+    void _strike(Vector2 direction);
+    StringName _predict(Node* target) const;
+    void _repair_structures(Vector2 direction, std::vector<StringName>& outcomes);
+    void _feel(const std::vector<StringName>& outcomes, Vector2 direction);
+    void _smite(Vector2 direction);
+
     // Items and interaction.
     bool _consume(const StringName& item);
     // The cue and the words of a potion drunk.
@@ -384,11 +447,14 @@ private:
 
     // Swing requests and aiming.
     bool _buffered = false;
+    double _buffer_remaining = 0.0;
     Vector2 _buffered_point;
     bool _aim_with_mouse = true;
     Vector2 _stick_aim;
     bool _swing_release_required = false;
     bool _bold_swing = false;
+    // One ray record reused by every clear-line test.
+    PhysicsRayQueryParameters2D _line;
 
     // Skills.
     StringName _armed;

@@ -185,10 +185,10 @@ bool Player::take_click(const Array& args) {
 }
 
 void Player::_request_swing(Vector2 point) {
-    // Gap: the swing begins here toward the point when the weapon can swing now, and the buffer holds a
-    // request for SWING_BUFFER seconds only; the swing and strikes are not built yet, so every request
-    // waits in the buffer.
+    if (begin_swing(point - get_global_position())) return;
+    // Pressed a little early, while the last swing still recovers: it waits that long, and no longer.
     _buffered = true;
+    _buffer_remaining = SWING_BUFFER;
     _buffered_point = point;
 }
 

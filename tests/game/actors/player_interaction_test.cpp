@@ -9,6 +9,7 @@
 #include "engine/scene/camera2d.h"
 #include "engine/scene/viewport.h"
 #include "game/actors/player_animation.h"
+#include "game/actors/player_weapon.h"
 #include "game/items/items.h"
 #include "tests/game/actors/player_input_fixture.h"
 
@@ -164,6 +165,8 @@ TEST_F(PlayerInteractionTest, SwingsAimByMouseStickOrFacing) {
     const Vector2 screen(700, 400);
     const Vector2 world = tree.get_root_viewport()->screen_to_world(screen);
     ASSERT_NE(world, screen);
+    // While a swing still runs, every press waits in the buffer at the point it aimed at.
+    player->weapon->swing(Vector2(1, 0), true);
     click(MOUSE_BUTTON_LEFT, screen);
     EXPECT_TRUE(A::buffered(*player));
     EXPECT_EQ(A::buffered_point(*player), world);
@@ -315,6 +318,7 @@ TEST_F(PlayerInteractionTest, TheHostTakesAGuestsClickAtItsWorldPoint) {
         player->network_aim = Vector2(7, 7);
         player->turret_bearing = 0.5;
         player->set_busy(false);  // clears any buffered swing
+        player->weapon->swing(Vector2(1, 0), true);  // so a taken click waits in the buffer
         EXPECT_EQ(player->take_click(r.args), r.taken);
         EXPECT_EQ(player->network_aim, r.aim);
         EXPECT_NEAR(player->turret_bearing, r.bearing, 1e-9);
