@@ -458,3 +458,32 @@ TEST_F(PlayerStrikesTest, HoldingSwingRepeatsSwingsButNotUntilReleasedAfterALock
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerStrikesTest, AWolfBiteThatFellsTwoHealsOnceAndABiteOnWoodHealsNothing) {
+    player->take_role("wild_knight");
+    player->set_wolf_form(true);
+    player->_sync_held();
+    ASSERT_EQ(player->weapon->get_equipped(), Items::FANGS);
+    player->boon_stats.bite_heal = 2;
+    Dummy* one = dummy({30, 5});
+    Dummy* two = dummy({30, -5});
+    one->answer = two->answer = StringName("kill");
+    tick();
+    // A bite of its own first: wounded, and without regeneration for the next few seconds.
+    ASSERT_TRUE(player->receive_hit(Vector2(1, 0), nullptr, 40));
+    const int64_t wounded = player->health;
+    ASSERT_LT(wounded, 90);
+    swing_to_impact({1, 0});
+    ASSERT_EQ(one->blows.size(), 1u);
+    ASSERT_EQ(two->blows.size(), 1u);
+    EXPECT_EQ(player->health, wounded + 5) << "3 for the bite and 2 from the boons, once";
+
+    one->answer = two->answer = StringName("wood");
+    for (int i = 0; i < 120 && !player->weapon->can_swing(); ++i) tick();
+    swing_to_impact({1, 0});
+    EXPECT_EQ(player->health, wounded + 5);
+}
+
+}  // namespace
