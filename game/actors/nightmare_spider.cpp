@@ -12,6 +12,7 @@
 #include "engine/physics/collision_shape2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
+#include "game/fx/combat_fx.h"
 #include "game/quests/quest_log.h"
 #include "game/world/nightmare_wave.h"
 
@@ -136,8 +137,7 @@ void NightmareSpider::_ready() {
     _form_numbers();
     _build_body();
     _build_art();
-    // Gap: the health bar and its chip bar are drawn by the interface kit's bars under the unshaded
-    // material of CombatFx, which is not part of this build.
+    _build_bars();
     _build_queries();
     reset_physics_interpolation();
 }
@@ -223,27 +223,29 @@ void NightmareSpider::_build_art() {
     _shadow = new Sprite2D();
     _shadow->set_name("Shadow");
     _shadow->set_texture(ResourceLoader::load<Texture2D>(SHADOW_TEXTURE));
-    _shadow->set_scale(Vector2(0.62f, 0.42f) * size);
+    _shadow_scale = Vector2(0.62f, 0.42f) * size;
+    _shadow->set_scale(_shadow_scale);
     _shadow->set_position(Vector2(0.0f, 2.0f));
     _shadow->set_modulate(Color(1.0f, 1.0f, 1.0f, 0.85f));
     add_child(_shadow);
 
     // The sheet's feet land on the creature's origin, while squash and stretch pivot `lift` above it.
     const float scale = w / static_cast<float>(SHEET_BODY);
-    const float half = SHEET_CELL / 2.0f;
     _sprite = new Sprite2D();
     _sprite->set_name("Sprite");
     _sprite->set_texture_filter(Texture2D::FILTER_LINEAR_MIPMAP);
-    _sprite->set_scale(Vector2(scale, scale));
+    _sprite_scale = Vector2(scale, scale);
+    _sprite->set_scale(_sprite_scale);
     _sprite->set_position(Vector2(0.0f, lift));
-    _sprite->set_offset(Vector2(half - SHEET_FEET.x, half - SHEET_FEET.y - lift / scale));
+    _sprite->set_offset(resting_offset());
     _sprite->set_texture(_sheets[SHEET_IDLE]);
     _sprite->set_hframes(SHEET_COLUMNS);
     _sprite->set_vframes(sheet_rows(_sheets[SHEET_IDLE].get()));
     const int frames = SHEETS[SHEET_IDLE].frames;
     _sprite->set_frame(static_cast<int>(Random::shared().randi_range(0, frames - 1)));
     add_child(_sprite);
-    // Gap: the hit-flash overlay over the sprite is made by CombatFx, which is not part of this build.
+    _overlay = CombatFx::flash_overlay(_sprite);
+    _sync_overlay();
 
     // The glow waits unseen until the creature's presentation lights it.
     _glow = new Sprite2D();
@@ -254,6 +256,7 @@ void NightmareSpider::_build_art() {
     Color glare = _stats.glare;
     glare.a = 0.0f;
     _glow->set_modulate(glare);
-    // Gap: the glow's soft dot texture and additive material come from CombatFx, not part of this build.
+    _glow->set_texture(CombatFx::soft_dot());
+    _glow->set_material(CombatFx::additive());
     add_child(_glow);
 }

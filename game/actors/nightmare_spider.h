@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/core/color.h"
+#include "engine/core/object.h"
 #include "engine/core/signal.h"
+#include "engine/core/string_name.h"
 #include "engine/core/vector2.h"
 #include "engine/physics/character_body2d.h"
 #include "engine/physics/physics_ray_query_parameters2d.h"
@@ -16,18 +18,23 @@
 
 class Area2D;
 class Campfire;
+class Node2D;
 class NightmareWave;
 class Player;
+class ProgressBar;
 class Sprite2D;
 class Texture2D;
+class Tween;
 
 // The creature of the Nightmare: a spider of one breed and one variant that hunts the players. Its creator
 // sets the identity fields and its position, then adds it under the world's Entities; the creature forms
 // its numbers and builds its body and art as it enters the tree, so the fields must be set first.
 //
-// One class over two files: nightmare_spider.cpp (numbers, curse, body and art) and
+// One class over four files: nightmare_spider.cpp (numbers, curse, body and art),
 // nightmare_spider_hunting.cpp (the tick: whom it hunts, when it gives up, how it walks its routes, gets
-// free when stuck and wanders about its home).
+// free when stuck and wanders about its home), nightmare_spider_combat.cpp (strikes, bites and shots,
+// blows, crowd control and death) and nightmare_spider_presentation.cpp (flash, squash, frames, strike
+// pose, glow, bars, the collapse, and a guest's copy).
 class NightmareSpider : public CharacterBody2D {
     QCLASS(NightmareSpider, CharacterBody2D)
 public:
@@ -149,6 +156,48 @@ public:
     // A snared creature is pulled at this many times its distance to the snare point per second.
     static constexpr double SNARE_PULL = 20.0;
 
+    // The strike clock: wind-up to the lunge, lunge to the bite, the hold after the bite, the recovery.
+    static constexpr double WINDUP = 0.36;
+    static constexpr double LUNGE = 0.08;
+    static constexpr double BITE_HOLD = 0.05;
+    static constexpr double RECOVER = 0.3;
+    // The wait after a strike, drawn uniformly: melee breeds, then spitters.
+    static constexpr double COOLDOWN_MIN = 0.5;
+    static constexpr double COOLDOWN_MAX = 0.9;
+    static constexpr double SPIT_COOLDOWN_MIN = 1.6;
+    static constexpr double SPIT_COOLDOWN_MAX = 2.2;
+    // An interrupting blow staggers; for the guard's time after it, only a lethal blow interrupts again.
+    static constexpr double STAGGER_SECONDS = 0.32;
+    static constexpr double STAGGER_GUARD = 1.25;
+    // A blow that cancels a wind-up leaves this cooldown.
+    static constexpr double INTERRUPT_COOLDOWN = 0.5;
+    // Pushes of an interrupting wound and of the lethal blow (px/s).
+    static constexpr double WOUND_KNOCKBACK = 140.0;
+    static constexpr double KILL_KNOCKBACK = 300.0;
+    // px/s lost per second by a dead body's slide.
+    static constexpr double CORPSE_FADE = 900.0;
+    // How far the sprite shakes while frozen by a hitstop (px, times the size factor).
+    static constexpr double TREMBLE_ACROSS = 2.4;
+    static constexpr double TREMBLE_UPDOWN = 1.44;
+
+    // Presentation: how fast the flash and the squash fade, the collapse's parts.
+    static constexpr double FLASH_SECONDS = 0.1;
+    static constexpr double SQUASH_SECONDS = 0.22;
+    static constexpr double COLLAPSE_FRAMES_SECONDS = 0.65;
+    static constexpr double COLLAPSE_TINT_SECONDS = 0.3;
+    static constexpr double COLLAPSE_REST_SECONDS = 0.3;
+    static constexpr double COLLAPSE_FADE_SECONDS = 0.6;
+    static constexpr Color COLLAPSE_TINT{0.6f, 0.55f, 0.65f};
+    // The glow of a hunting creature never drops below this.
+    static constexpr double HUNTING_GLOW = 0.35;
+    // The sprite keeps its mirroring while the facing's x lies within this of 0.
+    static constexpr double MIRROR_DEAD_ZONE = 0.15;
+    // A guest's copy moved when it went farther than this between two ticks.
+    static constexpr double REPLICA_MOVED = 0.1;
+    // The health bars: width before the size clamp, and height.
+    static constexpr double BAR_WIDTH = 34.0;
+    static constexpr double BAR_HEIGHT = 3.0;
+
     NightmareSpider();
 
     // The path of an action's sheet for a colour folder.
@@ -171,6 +220,46 @@ public:
     bool is_spitter() const { return _breed == SPITTER || _breed == WEB_SPITTER; }
     // The totem curse: tougher and harder-biting, once; a dead creature is left alone.
     void apply_curse();
+
+    // Combat, only where the world is simulated. A blow answers "flesh", "kill", or "" when the creature
+    // was already dead and the blow changed nothing.
+    StringName receive_strike(int64_t damage, Player* source, Vector2 direction);
+    StringName receive_hazard(int64_t damage, Vector2 direction, Player* credit);
+    // Holds the creature on a point and ends its strike.
+    void snare(Vector2 at, double seconds);
+    // Scales its walking pace; of overlapping slows the strongest factor holds for the longest time.
+    void slow(double seconds, double factor);
+    // Pushes it (px/s); during a hitstop the push waits for the freeze to end.
+    void throw_back(Vector2 impulse);
+    // Staggers it and delays its next strike; a strike still in its wind-up ends.
+    void daunt(double seconds);
+    bool is_striking() const { return strike_time >= 0.0; }
+    // The player credited with the kill, while that player exists.
+    Player* killer() const;
+
+    // Presentation, on every peer. Called on a guest after each replicated state update, with the
+    // health and dead flag from before it.
+    void present_replicated(int64_t previous_health, bool was_dead);
+    // The nodes whose poses and tint every peer animates itself.
+    std::vector<Node*> net_local_visuals();
+    // A guest's tick: the replicated clocks run on between the host's updates, and the copy animates.
+    void _present_replica(double delta);
+    // Sheet and frame, facing, the walk phase; at the end of every tick.
+    void _animate(bool moved, double delta);
+    // The health bars after a blow or a replicated loss.
+    void _show_damage();
+    // The collapse: the death frames, the dimming, the fade, then the creature is freed.
+    void _present_death();
+    // The sheet shown now.
+    int shown_sheet() const { return _shown_sheet; }
+    bool is_mirrored() const { return _mirrored; }
+    Sprite2D* flash_overlay() const { return _overlay; }
+    Node2D* bars() const { return _bars; }
+    ProgressBar* health_bar() const { return _health_bar; }
+    ProgressBar* chip_bar() const { return _chip_bar; }
+    // The sprite's drawing offset at rest, for the current mirroring.
+    Vector2 resting_offset() const;
+    double stagger_guard() const { return _stagger_guard; }
 
     // The number record after variant, strength and curse.
     const BreedStats& stats() const { return _stats; }
@@ -279,6 +368,7 @@ public:
 protected:
     void _ready() override;
     void _physics_process(double delta) override;
+    void _process(double delta) override;
 
 private:
     void _form_numbers();
@@ -298,6 +388,26 @@ private:
     void _watch_headway(double stride, double pace, Vector2 heading, double delta);
     void _roam(bool moving, double delta);
     void _wander_to(Vector2 point);
+
+    // A countdown after one step, never below 0; a remainder left only by the rounding of a tick's sum
+    // is spent, so that a timer lasts its ticks.
+    static double _count_down(double remaining, double delta);
+
+    Player* _prey_in_reach();
+    void _try_strike();
+    void _advance_strike(double delta);
+    void _land_bite();
+    StringName _wound(int64_t damage, Vector2 direction, Player* killer);
+    void _leave_the_living();
+    void _begin_death();
+    void _slide_dead(double delta);
+
+    void _build_bars();
+    void _fade_flash(double delta);
+    void _tremble();
+    void _sync_overlay();
+    void _pose();
+    void _set_sheet(int sheet);
 
     int _breed = WEAVER;
     int _variant = NORMAL;
@@ -326,4 +436,22 @@ private:
     Sprite2D* _sprite = nullptr;
     Sprite2D* _glow = nullptr;
     std::array<std::shared_ptr<Texture2D>, SHEET_COUNT> _sheets;
+
+    // Combat.
+    ObjectRef<Player> _strike_target;
+    ObjectRef<Player> _killer;
+    double _stagger_guard = 0.0;
+
+    // Presentation.
+    Sprite2D* _overlay = nullptr;
+    Node2D* _bars = nullptr;
+    ProgressBar* _health_bar = nullptr;
+    ProgressBar* _chip_bar = nullptr;
+    std::shared_ptr<Tween> _drain;
+    std::shared_ptr<Tween> _bar_pop;
+    Vector2 _sprite_scale;
+    Vector2 _shadow_scale;
+    int _shown_sheet = SHEET_IDLE;
+    bool _mirrored = false;
+    std::optional<Vector2> _last_position;
 };

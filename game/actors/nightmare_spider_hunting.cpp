@@ -9,6 +9,7 @@
 #include "engine/physics/circle_shape2d.h"
 #include "engine/physics/physics_space2d.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/scene/sprite2d.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/network/session.h"
@@ -18,15 +19,16 @@
 
 namespace {
 
-double count_down(double remaining, double delta) {
-    return std::max(0.0, remaining - delta);
-}
-
 Vector2 fade(Vector2 knockback, double by) {
     return knockback.move_toward(Vector2(), static_cast<float>(by));
 }
 
 }  // namespace
+
+double NightmareSpider::_count_down(double remaining, double delta) {
+    const double left = remaining - delta;
+    return left > 1e-9 ? left : 0.0;
+}
 
 void NightmareSpider::_build_queries() {
     const uint32_t mask = WORLD_LAYER | STRUCTURES_LAYER;
@@ -66,40 +68,45 @@ void NightmareSpider::_physics_process(double delta) {
     // With time stopped nothing moves, and a step of zero must not enter the stride's division.
     if (!(delta > 0.0)) return;
     if (!_runs_rules()) {
-        // Gap: a guest's copy runs the replica presentation here, with the creature's presentation.
+        _present_replica(delta);
         return;
     }
-    // Gap: the stagger guard counts down first, with the creature's combat.
+    _stagger_guard = _count_down(_stagger_guard, delta);
     if (!dead) _update_aggro();
-    // Gap: the hit flash and squash fade here, with the creature's presentation.
+    _fade_flash(delta);
 
     if (_freeze > 0.0) {
-        // A hitstop holds the creature still; the blow's push waits for it to end.
-        // Gap: the sprite's trembling during the hitstop belongs to the creature's presentation.
-        _freeze = count_down(_freeze, delta);
-        if (_freeze <= 0.0) {
+        // A hitstop holds the creature still, shaking; the blow's push waits for it to end.
+        _freeze = _count_down(_freeze, delta);
+        if (_freeze > 0.0) {
+            _tremble();
+        } else {
+            if (_sprite) _sprite->set_offset(resting_offset());
+            _sync_overlay();
             _knockback = _pending_knockback;
-            _pending_knockback = Vector2();
         }
         return;
     }
     if (dead) {
-        // Gap: a dead body slides with its fading knockback, with the creature's combat.
+        _slide_dead(delta);
         return;
     }
 
-    _cooldown = count_down(_cooldown, delta);
-    _snared = count_down(_snared, delta);
-    _slowed = count_down(_slowed, delta);
-    _stagger = count_down(_stagger, delta);
-    // Gap: a strike advances, or begins at a prey in reach, here, with the creature's combat.
+    _cooldown = _count_down(_cooldown, delta);
+    _snared = _count_down(_snared, delta);
+    _slowed = _count_down(_slowed, delta);
+    _stagger = _count_down(_stagger, delta);
+    if (is_striking())
+        _advance_strike(delta);
+    else
+        _try_strike();
 
     bool moving = false;
     if (_snared > 0.0) {
         _knockback = Vector2();
         velocity = (_snare_point - get_global_position()) * static_cast<float>(SNARE_PULL);
         move_and_slide();
-    } else if (strike_time >= 0.0) {
+    } else if (is_striking()) {
         // A striking creature does not walk; only a blow moves it.
         velocity = _knockback;
         _knockback = fade(_knockback, KNOCKBACK_FADE * delta);
@@ -112,8 +119,7 @@ void NightmareSpider::_physics_process(double delta) {
         moving = _march(delta);
         if (_is_wild() && !hunter) _roam(moving, delta);
     }
-    // Gap: the creature animates here, told whether it moved, with its presentation.
-    static_cast<void>(moving);
+    _animate(moving, delta);
 }
 
 void NightmareSpider::_update_aggro() {
@@ -156,7 +162,7 @@ void NightmareSpider::_give_up() {
 bool NightmareSpider::_track_prey(double delta) {
     Player* prey = _nearest_prey();
     if (!prey) return false;
-    _replan = count_down(_replan, delta);
+    _replan = _count_down(_replan, delta);
     const Vector2 here = get_global_position();
     const Vector2 there = prey->get_global_position();
     const double d = here.distance_to(there);
@@ -210,7 +216,7 @@ bool NightmareSpider::_march(double delta) {
     // Walled off at the end of its route, it waits rather than pressing into what is in the way.
     if (_walled_off && done) stride = 0.0;
     if (_sidestep > 0.0 && stride > 0.0) {
-        _sidestep = count_down(_sidestep, delta);
+        _sidestep = _count_down(_sidestep, delta);
         heading = _sidestep_direction;
         stride = pace;
     }
@@ -220,7 +226,7 @@ bool NightmareSpider::_march(double delta) {
     move_and_slide();
     if (stride > 0.0) _heading = heading;
 
-    _reroute_wait = count_down(_reroute_wait, delta);
+    _reroute_wait = _count_down(_reroute_wait, delta);
     if (stride > 0.0 && _reroute_wait <= 0.0) {
         // Pressing squarely into a fence: the route was planned before the fence stood.
         for (int i = 0; i < get_slide_collision_count(); ++i) {
@@ -277,7 +283,7 @@ void NightmareSpider::_watch_headway(double stride, double pace, Vector2 heading
 void NightmareSpider::_roam(bool moving, double delta) {
     if (get_global_position().distance_to(destination) > ROAM_ARRIVED && moving) return;
     // The rest counts down only once it has arrived or stopped.
-    _roam_wait = count_down(_roam_wait, delta);
+    _roam_wait = _count_down(_roam_wait, delta);
     if (_roam_wait > 0.0) return;
     Pcg32& rng = Random::shared();
     const double angle = rng.randf() * Math::TAU;
