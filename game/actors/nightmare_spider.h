@@ -252,6 +252,8 @@ public:
     void _present_death();
     // The sheet shown now.
     int shown_sheet() const { return _shown_sheet; }
+    // The frame of that sheet chosen now (the sprite may hold fewer when a sheet's picture is missing).
+    int shown_frame() const { return _shown_frame; }
     bool is_mirrored() const { return _mirrored; }
     Sprite2D* flash_overlay() const { return _overlay; }
     Node2D* bars() const { return _bars; }
@@ -452,6 +454,7 @@ private:
     Vector2 _sprite_scale;
     Vector2 _shadow_scale;
     int _shown_sheet = SHEET_IDLE;
+    int _shown_frame = 0;
     bool _mirrored = false;
     std::optional<Vector2> _last_position;
 };

@@ -200,6 +200,7 @@ void NightmareSpider::_animate(bool moved, double delta) {
     frame = std::clamp(frame, 0, SHEETS[sheet].frames - 1);
 
     _set_sheet(sheet);
+    _shown_frame = frame;
     if (!_sprite) return;
     _sprite->set_frame(frame);
     _sprite->set_flip_h(_mirrored);
@@ -313,6 +314,7 @@ void NightmareSpider::_present_death() {
     _sprite->set_position(Vector2(0.0f, static_cast<float>(_stats.lift)));
     _sprite->set_rotation(0.0);
     _set_sheet(SHEET_DIE);
+    _shown_frame = 0;
     _sprite->set_frame(0);
     _sprite->set_offset(resting_offset());
     _sync_overlay();
@@ -325,7 +327,8 @@ void NightmareSpider::_present_death() {
     const int frames = SHEETS[SHEET_DIE].frames;
     collapse->tween_method(
         [this, frames](const ::Variant& v) {
-            _sprite->set_frame(cell(v.to_float(), frames, false));
+            _shown_frame = cell(v.to_float(), frames, false);
+            _sprite->set_frame(_shown_frame);
             _sync_overlay();
         },
         0.0, static_cast<double>(frames), COLLAPSE_FRAMES_SECONDS);
