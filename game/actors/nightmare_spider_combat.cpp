@@ -99,10 +99,10 @@ void NightmareSpider::_land_bite() {
         parent->add_child(shot);
         return;
     }
+    // The bite lands only on the prey the strike began at, still the nearest, in reach and in sight.
     Player* target = _strike_target.get();
     if (!target || target->is_queued_for_deletion() || target != _prey_in_reach()) return;
-    // Gap: the player's `receive_hit` (the unit vector toward the player, this creature, the bite) comes
-    // with the player's health, not built yet; until then a landed bite hurts nobody.
+    target->receive_hit((target->get_global_position() - get_global_position()).normalized(), this, bite());
 }
 
 // ---- blows ----
@@ -159,8 +159,7 @@ StringName NightmareSpider::_wound(int64_t damage, Vector2 direction, Player* ki
     }
     if (killer) {
         ++killer->kills;
-        // Gap: the player's `earn_kill_experience` (the creature's experience, shared with near
-        // companions in co-op) comes with the player's experience and levels, not built yet.
+        killer->earn_kill_experience(experience);
     }
     // Last: a listener may end the Nightmare here, and the creature must not be touched after it.
     died.emit(this, killer);

@@ -111,13 +111,10 @@ void SpitterProjectile::_physics_process(double delta) {
 void SpitterProjectile::_strike(Node* body) {
     // A tree or a fence just stops the shot.
     if (auto* player = dynamic_cast<Player*>(body)) {
-        if (web) {
-            // Gap: the player's `apply_web` comes with the player's health, not built yet.
-        } else {
-            // Gap: the player's `receive_hit` (direction, this shot, damage) comes with the player's
-            // health, not built yet.
-        }
-        static_cast<void>(player);
+        if (web)
+            player->apply_web();
+        else
+            player->receive_hit(_direction, this, _damage);
     }
     queue_free();
 }

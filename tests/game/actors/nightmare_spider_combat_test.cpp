@@ -41,7 +41,7 @@ TEST_F(SpiderCombatTest, AStrikeRunsItsClockToTheTick) {
         {22, 21 * TICK, false, 0.0, nullptr},
         {23, 22 * TICK, false, 0.0, "spider_bite"},
         {27, 26 * TICK, false, 0.0, nullptr},
-        {28, 0.44, true, 0.05, nullptr},
+        {28, 0.44, true, 0.05, "flesh"},  // the bite lands: the player's hurt
         {29, 0.44, true, 0.05 - TICK, nullptr},
         {31, 0.44, true, 0.0, nullptr},
         {32, 0.44 + TICK, true, 0.0, nullptr},
@@ -530,4 +530,82 @@ TEST_F(SpiderCombatTest, AListenerMayClearTheCreaturesInsideTheLethalBlow) {
     tick(20);
     EXPECT_EQ(live<Spider>(), 0);
     static_cast<void>(b);
+}
+
+// At 0.44 s the bite lands only on the prey the strike began at, if it is still the nearest living player,
+// in reach and in sight; otherwise it misses, and the strike runs to its end all the same.
+TEST_F(SpiderCombatTest, TheBiteLandsOnlyOnItsPreyStillInReachAndSight) {
+    struct Row {
+        const char* what;
+        int change;  // what happens during the wind-up
+        bool lands;
+    };
+    enum { NOTHING, NEARER, LEFT_REACH, HIDDEN, FREED };
+    const Row rows[] = {
+        {"stays put", NOTHING, true},
+        {"another player steps nearer", NEARER, false},
+        {"the prey steps out of reach", LEFT_REACH, false},
+        {"a trunk comes between", HIDDEN, false},
+        {"the prey is removed", FREED, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Player* p = player(Vector2(30, 0));
+        Player* other = nullptr;
+        Node* wall = nullptr;
+        Spider* s = spider(Vector2(0, 0));
+        tick(10);
+        ASSERT_TRUE(s->is_striking());
+        if (row.change == NEARER) other = player(Vector2(-20, 0));
+        if (row.change == LEFT_REACH) p->set_global_position(Vector2(60, 0));
+        if (row.change == HIDDEN) wall = trunk(Vector2(20, 0), 3);
+        if (row.change == FREED) p->queue_free();
+        tick(18);
+        ASSERT_TRUE(s->_bitten);
+        if (row.change != FREED) {
+            EXPECT_EQ(p->health, row.lands ? 100 - s->bite() : 100);
+        }
+        if (other) {
+            EXPECT_EQ(other->health, 100);
+        }
+        tick(21);
+        EXPECT_FALSE(s->is_striking());
+        EXPECT_GT(s->_cooldown, 0.0);
+        tick(60);  // out of the player's grace for the next row
+        s->free();
+        if (row.change != FREED) p->free();
+        if (other) other->free();
+        if (wall) wall->free();
+        tick();
+    }
+}
+
+TEST_F(SpiderCombatTest, AGlobHurtsAndAWebHoldsThePlayerItMeets) {
+    for (bool web : {false, true}) {
+        SCOPED_TRACE(web);
+        Player* p = bodied_player(Vector2(40, 0));
+        auto* shot = new SpitterProjectile();
+        shot->web = web;
+        shot->set_damage(17);
+        entities->add_child(shot);
+        tick(10);
+        EXPECT_EQ(live<SpitterProjectile>(), 0);
+        EXPECT_EQ(p->health, web ? 100 : 83);
+        EXPECT_GT(p->web_remaining, web ? 0.0 : -1.0);
+        if (!web) {
+            EXPECT_EQ(p->web_remaining, 0.0);
+        }
+        p->free();
+        tick();
+    }
+}
+
+TEST_F(SpiderCombatTest, TheKillerEarnsTheCreaturesExperienceAtTheBlow) {
+    Player* p = player(Vector2(500, 0));
+    Spider* s = spider(Vector2(0, 0), Spider::WEAVER, Spider::HARD);
+    const int64_t before = p->experience;
+    s->receive_strike(1000, p, Vector2(1, 0));
+    EXPECT_EQ(p->experience, before + 40);
+    s->receive_strike(1000, p, Vector2(1, 0));
+    EXPECT_EQ(p->experience, before + 40);
 }

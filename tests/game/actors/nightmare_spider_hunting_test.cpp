@@ -358,8 +358,9 @@ TEST_F(SpiderHuntingTest, HuntingWaveCreatureBehindATreeFollowsItsRouteUntilItSe
     ASSERT_GE(straight, 0);
     EXPECT_TRUE(s->_sees(p->get_global_position()));
     EXPECT_TRUE(s->_body_clear(p->get_global_position()));
+    // It closes in and stands to strike at its prey.
     tick(5 * SECOND);
-    EXPECT_LT(distance(s, p), 1.0f);
+    EXPECT_LT(distance(s, p), s->reach);
 }
 
 TEST_F(SpiderHuntingTest, WaveCreatureReachesAPlayerThroughAWoodAndAroundAFence) {

@@ -94,6 +94,8 @@ int draw_hunt_in_window() {
                                WOOD);
     auto* prey = new Player();
     prey->set_position(PREY);
+    // The prey outlasts every bite, so that the hunters stay on it to the end.
+    prey->health = 1000000;
     entities->add_child(prey);
     tree.advance(SceneTree::PHYSICS_STEP);
     wave->_build_grid();
@@ -130,7 +132,7 @@ int draw_hunt_in_window() {
     FILE* ends = std::fopen(ENDS.c_str(), "w");
     if (!ends) return 6;
     for (NightmareSpider* s : spiders)
-        std::fprintf(ends, "%f %f\n", s->get_position().x, s->get_position().y);
+        std::fprintf(ends, "%f %f %f\n", s->get_position().x, s->get_position().y, s->reach);
     std::fclose(ends);
     CanvasRenderer renderer(&tree);
     renderer.render(backend);
@@ -161,9 +163,10 @@ TEST(SpiderWindow, WaveCreaturesFindTheirWayRoundAFenceAndTrunksToTheirPrey) {
     ASSERT_NE(ends, nullptr);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        float x = 0, y = 0;
-        ASSERT_EQ(std::fscanf(ends, "%f %f", &x, &y), 2);
-        EXPECT_LT(Vector2(x, y).distance_to(PREY), 3.0f);
+        float x = 0, y = 0, reach = 0;
+        ASSERT_EQ(std::fscanf(ends, "%f %f %f", &x, &y, &reach), 3);
+        // Each ends standing to strike at its prey.
+        EXPECT_LT(Vector2(x, y).distance_to(PREY), reach);
     }
     std::fclose(ends);
     std::remove(ENDS.c_str());
