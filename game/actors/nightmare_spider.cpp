@@ -245,6 +245,7 @@ void NightmareSpider::_build_art() {
     _sprite->set_frame(static_cast<int>(Random::shared().randi_range(0, frames - 1)));
     add_child(_sprite);
     _overlay = CombatFx::flash_overlay(_sprite);
+    _overlay->hide();
     _sync_overlay();
 
     // The glow waits unseen until the creature's presentation lights it.

@@ -121,6 +121,8 @@ void NightmareSpider::_fade_flash(double delta) {
     _flash = _freeze > 0.0 ? 1.0 : std::max(0.0, _flash - delta / FLASH_SECONDS);
     _squash = std::max(0.0, _squash - delta / SQUASH_SECONDS);
     if (!_overlay) return;
+    // At rest the overlay would only draw the sprite a second time, thickening its soft edges.
+    _overlay->set_visible(_flash > 0.0);
     auto material = std::dynamic_pointer_cast<ShaderMaterial>(_overlay->get_material());
     if (material && material->has_shader()) material->set_shader_parameter("amount", _flash);
 }

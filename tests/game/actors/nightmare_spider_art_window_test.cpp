@@ -86,6 +86,8 @@ int draw_spiders_in_window() {
         for (int i = 0; i < Spider::SHEET_COUNT; ++i)
             if (!spider->sheet(i) || spider->sheet(i)->is_placeholder()) return 3;
         if (spider->sprite()->get_texture() != spider->sheet(Spider::SHEET_IDLE)) return 4;
+        // The bars are every creature's alike; the colour of the body is what tells them apart.
+        spider->bars()->hide();
     }
     CanvasRenderer renderer(&tree);
     tree.advance(SceneTree::PHYSICS_STEP);
