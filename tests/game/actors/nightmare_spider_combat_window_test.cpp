@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/display_server.h"
-#include "engine/render/gl_canvas_backend.h"
 #include "engine/scene/canvas_renderer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
@@ -20,6 +18,7 @@
 #include "game/actors/player.h"
 #include "game/actors/spitter_projectile.h"
 #include "game/services/services.h"
+#include "tests/support/canvas_window.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
@@ -33,15 +32,8 @@ const float ROWS[3] = {150, 320, 480};  // striking, struck, dying
 const Vector2 GLOB_AT(240, 240), WEB_AT(680, 240);
 
 int draw_combat_in_window() {
-    DisplayServer display;
-    if (display.open("quorvel spider combat", W, H, DisplayServer::WINDOW_MODE_WINDOWED, false) != OK)
-        return WINDOW_UNAVAILABLE;
-    GLCanvasBackend backend;
-    String message;
-    if (backend.init(message) != OK) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 2;
-    }
+    CanvasWindow window;
+    if (int failed = window.open("quorvel spider combat", W, H)) return failed;
     SceneTree tree;
     Services::install(tree);
     tree.get_root_viewport()->set_size(Vector2(static_cast<float>(W), static_cast<float>(H)));
@@ -90,9 +82,9 @@ int draw_combat_in_window() {
     tree.advance(0.0);
 
     CanvasRenderer renderer(&tree);
-    renderer.render(backend);
-    std::shared_ptr<Image> shot = backend.read_pixels(W, H);
-    display.swap_buffers();
+    renderer.render(window.backend);
+    std::shared_ptr<Image> shot = window.backend.read_pixels(W, H);
+    window.display.swap_buffers();
     return shot->save_png(SHOT.c_str()) == OK ? 0 : 5;
 }
 
