@@ -14,6 +14,7 @@
 #include "engine/physics/character_body2d.h"
 #include "engine/physics/physics_ray_query_parameters2d.h"
 #include "engine/physics/physics_shape_query_parameters2d.h"
+#include "game/actors/strike_target.h"
 #include "game/building/structure.h"
 
 class Area2D;
@@ -35,7 +36,7 @@ class Tween;
 // free when stuck and wanders about its home), nightmare_spider_combat.cpp (strikes, bites and shots,
 // blows, crowd control and death) and nightmare_spider_presentation.cpp (flash, squash, frames, strike
 // pose, glow, bars, the collapse, and a guest's copy).
-class NightmareSpider : public CharacterBody2D {
+class NightmareSpider : public CharacterBody2D, public StrikeTarget {
     QCLASS(NightmareSpider, CharacterBody2D)
 public:
     // The integers travel to guests and into the checkpoint.
@@ -223,7 +224,7 @@ public:
 
     // Combat, only where the world is simulated. A blow answers "flesh", "kill", or "" when the creature
     // was already dead and the blow changed nothing.
-    StringName receive_strike(int64_t damage, Player* source, Vector2 direction);
+    StringName receive_strike(int64_t damage, Player* source, Vector2 direction) override;
     StringName receive_hazard(int64_t damage, Vector2 direction, Player* credit);
     // Holds the creature on a point and ends its strike.
     void snare(Vector2 at, double seconds);

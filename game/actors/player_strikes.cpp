@@ -159,10 +159,9 @@ void Player::_strike(Vector2 direction) {
         if (!_line_clear(target)) continue;
         auto* side = dynamic_cast<StrikeTarget*>(target);
         if (!side) continue;
-        if (_bold_swing && target->is_class("NightmareSpider")) {
-            // Gap: the creature is daunted for BOLD_DAUNT before the bold blow lands; the creature's crowd
-            // control is not built yet.
-        }
+        // The bold blow first staggers the creature it lands on.
+        if (_bold_swing)
+            if (auto* creature = dynamic_cast<NightmareSpider*>(target)) creature->daunt(BOLD_DAUNT);
         outcomes.push_back(side->receive_strike(melee_damage(target), this, direction));
     }
     _bold_swing = false;

@@ -319,6 +319,18 @@ TEST_F(PlayerStrikesTest, ABoldSwingSpendsTheReadinessAndAddsItsDamageToCreature
     EXPECT_EQ(player->melee_damage(creature), 10) << "the bold blow ends with its swing's impact";
 }
 
+TEST_F(PlayerStrikesTest, ABoldBlowDauntsTheCreatureItLandsOnAndTheCreatureAnswers) {
+    player->bold_ready = true;
+    NightmareSpider* creature = spider({40, 0});
+    ASSERT_TRUE(player->begin_swing({1, 0}));
+    for (int i = 0; i < 120 && creature->health == 60; ++i) tick();
+    // Bare hands 8 and the bold 30: a wound, not a kill.
+    EXPECT_EQ(creature->health, 22);
+    // The daunt's delay outlasts the blow's own stagger.
+    EXPECT_GT(creature->_cooldown, 0.9);
+    EXPECT_GT(creature->_freeze, 0.0);
+}
+
 TEST_F(PlayerStrikesTest, DamageFollowsTheLevelTheMultiplierAndTheFangs) {
     EXPECT_EQ(player->melee_damage(nullptr), 8);
     player->level_damage_bonus = 4;
