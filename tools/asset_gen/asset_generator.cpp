@@ -68,6 +68,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
         case AssetFamily::SPIDER_SHEET:
             SpiderArt::paint_sheet(p, entry);
             break;
+        case AssetFamily::FLAME_SHEET:
+            WorldArt::paint_flames(surface, entry);
+            break;
         case AssetFamily::LIGHT_TEXTURE:
             WorldArt::paint_soft_light(surface);
             break;

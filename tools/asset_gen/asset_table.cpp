@@ -141,6 +141,15 @@ void add_world_art(std::vector<AssetEntry>& t) {
     }
     // The skull scattered over the forest floor: 112 px across, its foot at (64, 116).
     t.push_back(image("assets/environment/skull.png", AssetFamily::PROP, "skull", 128));
+    // The camp's fire pit, stones round crossed logs: 100 px across, its foot at (64, 104), where the
+    // flames stand.
+    t.push_back(image("assets/environment/campfire.png", AssetFamily::PROP, "campfire", 128));
+    // Eight frames of 128 x 128 in one row, each with its flames rising from (64, 104).
+    AssetEntry flames =
+        image("assets/generated/pixel/campfire_flames.png", AssetFamily::FLAME_SHEET, "campfire", 128);
+    flames.columns = 8;
+    flames.width = 128 * flames.columns;
+    t.push_back(flames);
     for (const char* f : {"Lato-Regular", "Lato-Bold"}) {
         AssetEntry font = image(std::string("assets/fonts/") + f + ".ttf", AssetFamily::FONT, f, 0);
         font.format = AssetFormat::TTF;

@@ -29,6 +29,7 @@ enum class AssetFamily {
     SHADOW,           // the ground shadow under props
     GROUND_TILE,      // a forest floor picture that repeats without a seam
     PROP,             // a picture of a prop of the world, standing on its foot point
+    FLAME_SHEET,      // the camp fire's pixel flames, frames side by side
     FONT,             // a copied typeface
     SOUND_CUE,        // one variant of a sound cue
     DEATH_STING,      // the sound of a player's death

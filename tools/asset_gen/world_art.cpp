@@ -40,6 +40,46 @@ void stake(Painter& p, double x, double top, double bottom, double w) {
     p.stroke(WOOD_DARK.scaled(0.7), 1.5, 0.7);
 }
 
+// The camp's fire pit: charred logs crossed over glowing coals inside a ring of stones, the ring 100 px
+// across between x 14 and 114 and its front resting on the foot line at y 104.
+void paint_fire_pit(Painter& p) {
+    cairo_t* cr = p.cr();
+    p.ground_shadow(64, 100, 50, 12, 0.5);
+    p.ellipse(64, 94, 34, 11);
+    p.radial(64, 94, 34, hex(0xffd27a), 1, EMBER.scaled(0.55), 1);
+    p.fill();
+    // Logs leaning together over the coals, their far ends charred.
+    auto log = [&](double x0, double y0, double x1, double y1) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        p.stroke(OUTLINE, 15);
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        cairo_set_source_rgb(cr, WOOD_DARK.r, WOOD_DARK.g, WOOD_DARK.b);
+        cairo_set_line_width(cr, 10);
+        cairo_stroke(cr);
+        cairo_move_to(cr, x0, y0 - 2);
+        cairo_line_to(cr, x1, y1 - 2);
+        p.stroke(WOOD_LIGHT, 3, 0.8);
+        p.circle(x1, y1, 4);
+        p.solid(EMBER, 0.9);
+        p.fill();
+    };
+    log(30, 100, 66, 80);
+    log(98, 100, 62, 80);
+    log(40, 88, 86, 92);
+    // Stones round the pit, the front ones drawn last so they overlap the logs' feet.
+    const double stones[][2] = {{24, 90}, {40, 84},  {58, 82},  {76, 82},  {94, 85},  {108, 92},
+                                {22, 98}, {104, 99}, {36, 103}, {54, 106}, {74, 106}, {92, 103}};
+    for (const auto& s : stones) {
+        p.ellipse(s[0], s[1], 9, 6);
+        p.linear(STONE_LIGHT, STONE_DARK, s[0] - 8, s[1] - 6, s[0] + 8, s[1] + 6);
+        p.fill_ink(2);
+    }
+}
+
 }  // namespace
 
 void WorldArt::paint_coin(Painter& p, const AssetEntry& entry) {
@@ -214,6 +254,10 @@ void WorldArt::paint_structure(Painter& p, const AssetEntry& entry) {
 }
 
 void WorldArt::paint_prop(Painter& p, const AssetEntry& entry) {
+    if (entry.key == "campfire") {
+        paint_fire_pit(p);
+        return;
+    }
     cairo_t* cr = p.cr();
     if (entry.key != "skull") return;
     // An old skull on the ground, looking up at the viewer: the crown spans the 112 px between x 8 and 120
@@ -388,4 +432,56 @@ std::string WorldArt::shadow_svg(const AssetEntry& entry) {
         "  <ellipse cx=\"{2}\" cy=\"{3}\" rx=\"{2}\" ry=\"{3}\" fill=\"url(#shade)\"/>\n"
         "</svg>\n",
         w, h, w / 2, h / 2);
+}
+
+void WorldArt::paint_flames(cairo_surface_t* surface, const AssetEntry& entry) {
+    // The flames are painted in blocks of BLOCK pixels, so the picture keeps its chunky look at any scale.
+    constexpr int BLOCK = 4;
+    constexpr double BASE_X = 64.0, BASE_Y = 104.0;
+    const int frame_side = entry.height;
+    const int frames = std::max(1, entry.columns);
+    // Tongues across the fire: their offset from the middle, height share and half-width at the root.
+    const double tongues[][3] = {{-13, 0.62, 14}, {0, 1.0, 20}, {12, 0.7, 13}, {-5, 0.45, 10}, {7, 0.5, 9}};
+    // Hottest to coolest: the white core, yellow, orange, the red rim.
+    const uint32_t shades[4] = {0xfff6c2, 0xffc94a, 0xf07a2a, 0xa8321a};
+    cairo_surface_flush(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int f = 0; f < frames; ++f) {
+        const double phase = 2.0 * M_PI * f / frames;
+        for (int by = 0; by < frame_side / BLOCK; ++by) {
+            for (int bx = 0; bx < frame_side / BLOCK; ++bx) {
+                const double x = bx * BLOCK + BLOCK / 2.0, y = by * BLOCK + BLOCK / 2.0;
+                const double rise = BASE_Y - y;
+                if (rise < -6) continue;
+                double heat = 0.0;
+                for (int i = 0; i < 5; ++i) {
+                    const double* t = tongues[i];
+                    // Whole multiples of the phase only, so the last frame leads back into the first.
+                    const double height =
+                        84.0 * t[1] * (0.82 + 0.18 * std::sin(phase * (1 + i % 2) + i * 1.7));
+                    if (rise > height) continue;
+                    const double up = std::max(0.0, rise) / height;
+                    const double sway = 6.0 * up * std::sin(phase + up * 2.4 + i);
+                    const double half = t[2] * std::pow(1.0 - up, 0.6) * (rise < 0 ? 1.0 + rise / 6.0 : 1.0);
+                    if (half <= 0) continue;
+                    const double across = std::abs(x - (BASE_X + t[0] + sway)) / half;
+                    heat = std::max(heat, (1.0 - across) * (1.0 - 0.55 * up));
+                }
+                if (heat <= 0.0) continue;
+                const int shade = heat > 0.62 ? 0 : heat > 0.4 ? 1 : heat > 0.2 ? 2 : 3;
+                const uint32_t rgb = shades[shade];
+                const uint32_t a = shade == 3 ? 0xd8 : 0xff;
+                // Cairo keeps colours premultiplied by their alpha.
+                auto pre = [a](uint32_t c) { return c * a / 255; };
+                const uint32_t px = (a << 24) | (pre((rgb >> 16) & 0xff) << 16) |
+                                    (pre((rgb >> 8) & 0xff) << 8) | pre(rgb & 0xff);
+                for (int dy = 0; dy < BLOCK; ++dy) {
+                    auto* row = reinterpret_cast<uint32_t*>(data + (by * BLOCK + dy) * stride);
+                    for (int dx = 0; dx < BLOCK; ++dx) row[f * frame_side + bx * BLOCK + dx] = px;
+                }
+            }
+        }
+    }
+    cairo_surface_mark_dirty(surface);
 }
