@@ -58,7 +58,8 @@ public:
 
     // Queries.
     // True while a session is active and this peer is not the host; false in solo play and on the host.
-    bool is_client() const;
+    // Virtual so that a test can stand in a client's session.
+    virtual bool is_client() const;
     // This peer's id: the host's (1) in solo play and on the host.
     int64_t local_peer() const { return _local_peer; }
     bool peer_connected(int64_t peer) const;
