@@ -70,9 +70,7 @@ Node* World::make_scene() {
     if (auto* body = object_cast<Player>(player)) body->set_position(PLAYER_START);
     if (player) entities->add_child(player);
 
-    auto* fire = new Campfire();
-    fire->set_name("Campfire");
-    entities->add_child(fire);
+    if (Node* fire = SceneRegistry::instantiate(Campfire::SCENE)) entities->add_child(fire);
 
     auto* camera = new FollowCamera();
     camera->set_name("Camera");

@@ -1,0 +1,258 @@
+// How every peer shows the fire: its light, embers, picture, ring and sparks each frame, and the
+// feedings it learns of from the growth of `fed`.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/core/math_funcs.h"
+#include "engine/io/resource_loader.h"
+#include "engine/render/canvas_item_material.h"
+#include "engine/render/gradient.h"
+#include "engine/scene/cpu_particles2d.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/sprite2d.h"
+#include "engine/scene/viewport.h"
+#include "game/actors/player.h"
+#include "game/lighting/flickering_light.h"
+#include "game/props/campfire.h"
+#include "game/props/tossed_wood.h"
+#include "game/props/ward_ring.h"
+#include "game/world/follow_camera.h"
+
+namespace {
+
+// Where the sparks rise from, above the fire's foot, and where tossed wood leaves and lands.
+constexpr float SPARK_LIFT = 26.0f;
+constexpr float TOSS_FROM_LIFT = 30.0f;
+constexpr float TOSS_TO_LIFT = 16.0f;
+constexpr int TOSSED_Z = 15;
+constexpr int SPARKS_Z = 12;
+constexpr double LEVEL_TRAUMA = 0.35;
+
+struct Burst {
+    const char* name;
+    int amount;
+    double lifetime;
+    float speed;
+    float spread;
+};
+constexpr Burst SMALL_BURST{"SmallSparks", 26, 0.9, 110.0f, 16.0f};
+constexpr Burst LEVEL_BURST{"LevelSparks", 110, 1.7, 300.0f, 26.0f};
+
+CPUParticles2D* make_burst(const Burst& b) {
+    static const auto fade = std::make_shared<Gradient>(std::vector<Gradient::Stop>{
+        {0.0f, Color(1.0f, 0.92f, 0.6f, 1.0f)}, {1.0f, Color(0.9f, 0.22f, 0.05f, 0.0f)}});
+    auto* burst = new CPUParticles2D();
+    burst->set_name(b.name);
+    burst->set_position(Vector2(0.0f, -SPARK_LIFT));
+    burst->set_z_index(SPARKS_Z);
+    burst->set_z_as_relative(false);
+    burst->set_material(CanvasItemMaterial::additive());
+    burst->set_amount(b.amount);
+    burst->set_lifetime(b.lifetime);
+    burst->set_one_shot(true);
+    burst->set_explosiveness(0.85f);
+    burst->set_emitting(false);
+    burst->emission_shape = CPUParticles2D::EMISSION_SHAPE_RECTANGLE;
+    burst->emission_rect_extents = Vector2(14.0f, 5.0f);
+    burst->direction = Vector2(0.0f, -1.0f);
+    burst->spread = b.spread;
+    burst->gravity = Vector2(6.0f, 26.0f);
+    burst->initial_velocity_min = 0.4f * b.speed;
+    burst->initial_velocity_max = b.speed;
+    burst->scale_amount_min = 1.5f;
+    burst->scale_amount_max = 3.0f;
+    burst->color_ramp = fade;
+    return burst;
+}
+
+}  // namespace
+
+void Campfire::_ready() {
+    add_to_group("interactables");
+    _find_scene_children();
+    _make_ring_and_sparks();
+    _apply_looks();
+}
+
+void Campfire::_find_scene_children() {
+    _light = get_node_as<FlickeringLight>("FireLight");
+    _embers = get_node_as<CPUParticles2D>("Embers");
+    _sprite = get_node_as<Sprite2D>("Sprite");
+    if (_light) {
+        _scene_energy = _light->base_energy;
+        _scene_reach = _light->base_texture_scale;
+        _scene_flicker = _light->flicker_amount;
+    }
+    if (_sprite) _scene_sprite_scale = _sprite->get_scale();
+}
+
+void Campfire::_make_ring_and_sparks() {
+    _ring = new WardRing();
+    _ring->set_name("WardRing");
+    _ring->alpha = WARD_ALPHA;
+    // Under everything that stands on the ground, and lit by nothing: the ward must read in the dark.
+    _ring->set_z_index(-1);
+    _ring->set_z_as_relative(false);
+    // Gap: the ring takes the unshaded material of CombatFx once the combat effects kit is built; the
+    // engine's shared unshaded material is the same blend meanwhile.
+    _ring->set_material(CanvasItemMaterial::unshaded());
+    add_child(_ring);
+    _small_sparks = make_burst(SMALL_BURST);
+    add_child(_small_sparks);
+    _level_sparks = make_burst(LEVEL_BURST);
+    add_child(_level_sparks);
+}
+
+void Campfire::_process(double delta) {
+    _since_drain += delta;
+    // Flares already waiting count down first, so one made by this frame's feeding waits its full time.
+    for (size_t i = 0; i < _pending_flares.size();) {
+        PendingFlare& flare = _pending_flares[i];
+        flare.remaining -= delta;
+        if (flare.remaining > 0.0) {
+            ++i;
+            continue;
+        }
+        const bool level_gained = flare.level_gained;
+        _pending_flares.erase(_pending_flares.begin() + static_cast<std::ptrdiff_t>(i));
+        if (level_gained)
+            _level_flare();
+        else
+            _feeding_flare();
+    }
+    _present_changes();
+    _kick = Math::move_toward(_kick, 0.0, KICK_SETTLE * delta);
+    _apply_looks();
+    if (_ring) {
+        _ring->set_visible(!out);
+        if (!out) {
+            _ring->clock += delta;
+            _ring->radius = ward_radius();
+            _ring->queue_redraw();
+        }
+    }
+}
+
+void Campfire::_apply_looks() {
+    const double share = max_life > 0.0 ? std::clamp(life / max_life, 0.0, 1.0) : 0.0;
+    const double strength = out ? 0.0 : Math::lerp(DIMMEST, 1.0, std::sqrt(share));
+    const double above = static_cast<double>(level - 1);
+    if (_sprite) {
+        const auto grow = static_cast<float>(1.0 + 0.1 * above);
+        _sprite->set_scale(Vector2(_scene_sprite_scale.x * grow * static_cast<float>(1.0 + 0.1 * _kick),
+                                   _scene_sprite_scale.y * grow * static_cast<float>(1.0 + 0.24 * _kick)));
+    }
+    if (_light) {
+        _light->base_energy =
+            _scene_energy * strength * Math::lerp(1.0, 1.2, above / 4.0) * std::max(0.2, 1.0 + 0.3 * _kick);
+        _light->base_texture_scale = _scene_reach * Math::lerp(0.6, 1.0, strength) *
+                                     (1.0 + GROWTH_PER_LEVEL * above) * std::max(0.5, 1.0 + 0.1 * _kick);
+        _light->flicker_amount =
+            _scene_flicker * (_since_drain < UNSETTLED_SECONDS ? UNSETTLED_FLICKER : 1.0);
+    }
+    if (_embers) {
+        _embers->set_emitting(!out);
+        Color c = _embers->get_modulate();
+        c.a = static_cast<float>(strength);
+        _embers->set_modulate(c);
+    }
+}
+
+void Campfire::_present_changes() {
+    if (_seen_fed < 0) {
+        // The first look only learns the fields, so a fire restored from a checkpoint shows no feeding.
+        _seen_fed = fed;
+        _seen_level = level;
+        _seen_out = out;
+        return;
+    }
+    if (out != _seen_out) {
+        _seen_out = out;
+        // The host raised these in its own rules; a client learns of them only from the field.
+        if (_is_client()) {
+            if (out)
+                extinguished.emit();
+            else
+                relit.emit();
+        }
+    }
+    if (fed <= _seen_fed) {
+        _seen_fed = fed;
+        _seen_level = level;
+        return;
+    }
+    // Every feeding since the last look is shown as one, however many arrived together.
+    const int64_t wood = fed - _seen_fed;
+    const bool level_gained = level > _seen_level;
+    _seen_fed = fed;
+    _seen_level = level;
+    _present_feeding(wood, level_gained);
+}
+
+void Campfire::_present_feeding(int64_t wood, bool level_gained) {
+    if (_runs_rules()) {
+        // Gap: the sound `logs_settle` at the fire (-4 dB, pitch 0.9) and the floating text
+        // "+%d Wood to the fire" 112 px above the fire (colour (1.0, 0.75, 0.4), size 13, rise 24) come
+        // with the sound cue kit and the combat effects kit, not built yet.
+    }
+    int64_t pieces = 0;
+    const Player* tosser = Player::nearest_alive(this);
+    if (tosser && tosser->get_global_position().distance_to(get_global_position()) <= TOSS_REACH) {
+        pieces = std::min(wood, MAX_TOSSED);
+        const auto icon = ResourceLoader::load<Texture2D>(WOOD_ICON);
+        const Vector2 from =
+            tosser->get_global_position() - get_global_position() + Vector2(0.0f, -TOSS_FROM_LIFT);
+        for (int64_t i = 0; i < pieces; ++i) {
+            auto* piece = new TossedWood();
+            piece->set_texture(icon);
+            piece->from = from;
+            piece->to = Vector2(0.0f, -TOSS_TO_LIFT);
+            piece->delay = TOSS_GAP * static_cast<double>(i);
+            piece->flight = TOSS_SECONDS;
+            piece->set_z_index(TOSSED_Z);
+            piece->set_z_as_relative(false);
+            add_child(piece);
+        }
+    }
+    const double wait = pieces > 0 ? TOSS_SECONDS + static_cast<double>(pieces - 1) * TOSS_GAP : 0.0;
+    if (wait <= 0.0) {
+        if (level_gained)
+            _level_flare();
+        else
+            _feeding_flare();
+        return;
+    }
+    _pending_flares.push_back({wait, level_gained});
+}
+
+void Campfire::_feeding_flare() {
+    _kick = std::max(_kick, FEED_KICK);
+    if (_small_sparks) _small_sparks->restart();
+    if (_runs_rules()) {
+        // Gap: the sound `fire_burst` (-7 dB, pitch 1.1) comes with the sound cue kit, not built yet.
+    }
+}
+
+void Campfire::_level_flare() {
+    _kick = std::max(_kick, LEVEL_KICK);
+    if (_small_sparks) _small_sparks->restart();
+    if (_level_sparks) _level_sparks->restart();
+    if (Viewport* view = get_viewport())
+        if (auto* camera = dynamic_cast<FollowCamera*>(view->get_camera_2d()))
+            camera->add_trauma(LEVEL_TRAUMA);
+    if (_runs_rules()) {
+        // Gap: a pulse of radius 120 in (1.0, 0.75, 0.35) and one of the ward radius in (1.0, 0.55, 0.3),
+        // the floating text "The fire grows: level %d" 134 px above the fire (experience colour, size 18,
+        // rise 40), and the sounds `fire_burst` and `experience` (both -2 dB, pitch 0.7) come with the
+        // combat effects kit and the sound cue kit, not built yet.
+    }
+}
+
+void Campfire::gutter() {
+    _kick = GUTTER_KICK;
+    _since_drain = 0.0;
+    // Gap: the puff of dust at the fire's position plus (0, -30) (`dust` of CombatFx over (-22, -14, 44,
+    // 16), 14 grains, colour (0.4, 0.36, 0.42)) comes with the combat effects kit, not built yet.
+}
