@@ -463,13 +463,13 @@ void WorldArt::paint_flames(cairo_surface_t* surface, const AssetEntry& entry) {
                     if (rise > height) continue;
                     const double up = std::max(0.0, rise) / height;
                     const double sway = 6.0 * up * std::sin(phase + up * 2.4 + i);
-                    const double half = t[2] * std::pow(1.0 - up, 0.6) * (rise < 0 ? 1.0 + rise / 6.0 : 1.0);
+                    const double half = t[2] * std::pow(1.0 - up, 0.9) * (rise < 0 ? 1.0 + rise / 6.0 : 1.0);
                     if (half <= 0) continue;
                     const double across = std::abs(x - (BASE_X + t[0] + sway)) / half;
                     heat = std::max(heat, (1.0 - across) * (1.0 - 0.55 * up));
                 }
                 if (heat <= 0.0) continue;
-                const int shade = heat > 0.62 ? 0 : heat > 0.4 ? 1 : heat > 0.2 ? 2 : 3;
+                const int shade = heat > 0.74 ? 0 : heat > 0.52 ? 1 : heat > 0.28 ? 2 : 3;
                 const uint32_t rgb = shades[shade];
                 const uint32_t a = shade == 3 ? 0xd8 : 0xff;
                 // Cairo keeps colours premultiplied by their alpha.
