@@ -1,19 +1,22 @@
 // How every peer shows the fire: its light, embers, picture, ring and sparks each frame, and the
 // feedings it learns of from the growth of `fed`.
 
+#include <fmt/printf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "engine/core/math_funcs.h"
 #include "engine/io/resource_loader.h"
-#include "engine/render/canvas_item_material.h"
 #include "engine/render/gradient.h"
 #include "engine/scene/cpu_particles2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/viewport.h"
 #include "game/actors/player.h"
+#include "game/audio/sfx.h"
+#include "game/fx/combat_fx.h"
 #include "game/lighting/flickering_light.h"
 #include "game/props/campfire.h"
 #include "game/props/tossed_wood.h"
@@ -29,6 +32,16 @@ constexpr float TOSS_TO_LIFT = 16.0f;
 constexpr int TOSSED_Z = 15;
 constexpr int SPARKS_Z = 12;
 constexpr double LEVEL_TRAUMA = 0.35;
+constexpr float FED_TEXT_LIFT = 112.0f;
+constexpr float GROWN_TEXT_LIFT = 134.0f;
+constexpr double SMALL_PULSE = 120.0;
+const Color FED_TEXT_COLOR{1.0f, 0.75f, 0.4f, 1.0f};
+const Color SMALL_PULSE_COLOR{1.0f, 0.75f, 0.35f, 1.0f};
+const Color WARD_PULSE_COLOR{1.0f, 0.55f, 0.3f, 1.0f};
+const Color GUTTER_DUST{0.4f, 0.36f, 0.42f, 1.0f};
+const StringName LOGS_SETTLE("logs_settle");
+const StringName FIRE_BURST("fire_burst");
+const StringName EXPERIENCE_CUE("experience");
 
 struct Burst {
     const char* name;
@@ -48,7 +61,7 @@ CPUParticles2D* make_burst(const Burst& b) {
     burst->set_position(Vector2(0.0f, -SPARK_LIFT));
     burst->set_z_index(SPARKS_Z);
     burst->set_z_as_relative(false);
-    burst->set_material(CanvasItemMaterial::additive());
+    burst->set_material(CombatFx::additive());
     burst->set_amount(b.amount);
     burst->set_lifetime(b.lifetime);
     burst->set_one_shot(true);
@@ -95,9 +108,7 @@ void Campfire::_make_ring_and_sparks() {
     // Under everything that stands on the ground, and lit by nothing: the ward must read in the dark.
     _ring->set_z_index(-1);
     _ring->set_z_as_relative(false);
-    // Gap: the ring takes the unshaded material of CombatFx once the combat effects kit is built; the
-    // engine's shared unshaded material is the same blend meanwhile.
-    _ring->set_material(CanvasItemMaterial::unshaded());
+    _ring->set_material(CombatFx::unshaded());
     add_child(_ring);
     _small_sparks = make_burst(SMALL_BURST);
     add_child(_small_sparks);
@@ -192,10 +203,12 @@ void Campfire::_present_changes() {
 }
 
 void Campfire::_present_feeding(int64_t wood, bool level_gained) {
+    // Sounds and texts are made where the rules run; clients get them through the kits' mirroring.
     if (_runs_rules()) {
-        // Gap: the sound `logs_settle` at the fire (-4 dB, pitch 0.9) and the floating text
-        // "+%d Wood to the fire" 112 px above the fire (colour (1.0, 0.75, 0.4), size 13, rise 24) come
-        // with the sound cue kit and the combat effects kit, not built yet.
+        const Vector2 at = get_global_position();
+        Sfx::play(LOGS_SETTLE, get_parent(), at, -4.0, 0.9);
+        CombatFx::float_text(get_parent(), at + Vector2(0.0f, -FED_TEXT_LIFT),
+                             fmt::sprintf("+%d Wood to the fire", wood), FED_TEXT_COLOR, 13, 24.0);
     }
     int64_t pieces = 0;
     const Player* tosser = Player::nearest_alive(this);
@@ -230,9 +243,7 @@ void Campfire::_present_feeding(int64_t wood, bool level_gained) {
 void Campfire::_feeding_flare() {
     _kick = std::max(_kick, FEED_KICK);
     if (_small_sparks) _small_sparks->restart();
-    if (_runs_rules()) {
-        // Gap: the sound `fire_burst` (-7 dB, pitch 1.1) comes with the sound cue kit, not built yet.
-    }
+    if (_runs_rules()) Sfx::play(FIRE_BURST, get_parent(), get_global_position(), -7.0, 1.1);
 }
 
 void Campfire::_level_flare() {
@@ -243,16 +254,20 @@ void Campfire::_level_flare() {
         if (auto* camera = dynamic_cast<FollowCamera*>(view->get_camera_2d()))
             camera->add_trauma(LEVEL_TRAUMA);
     if (_runs_rules()) {
-        // Gap: a pulse of radius 120 in (1.0, 0.75, 0.35) and one of the ward radius in (1.0, 0.55, 0.3),
-        // the floating text "The fire grows: level %d" 134 px above the fire (experience colour, size 18,
-        // rise 40), and the sounds `fire_burst` and `experience` (both -2 dB, pitch 0.7) come with the
-        // combat effects kit and the sound cue kit, not built yet.
+        Node* host = get_parent();
+        const Vector2 at = get_global_position();
+        CombatFx::pulse(host, at, SMALL_PULSE, SMALL_PULSE_COLOR);
+        CombatFx::pulse(host, at, ward_radius(), WARD_PULSE_COLOR);
+        CombatFx::float_text(host, at + Vector2(0.0f, -GROWN_TEXT_LIFT),
+                             fmt::sprintf("The fire grows: level %d", level), CombatFx::EXPERIENCE, 18, 40.0);
+        Sfx::play(FIRE_BURST, host, at, -2.0, 0.7);
+        Sfx::play(EXPERIENCE_CUE, host, at, -2.0, 0.7);
     }
 }
 
 void Campfire::gutter() {
     _kick = GUTTER_KICK;
     _since_drain = 0.0;
-    // Gap: the puff of dust at the fire's position plus (0, -30) (`dust` of CombatFx over (-22, -14, 44,
-    // 16), 14 grains, colour (0.4, 0.36, 0.42)) comes with the combat effects kit, not built yet.
+    CombatFx::dust(get_parent(), get_global_position() + Vector2(0.0f, -30.0f),
+                   Rect2(-22.0f, -14.0f, 44.0f, 16.0f), 14, GUTTER_DUST);
 }

@@ -8,6 +8,7 @@
 #include "engine/scene/cpu_particles2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
+#include "engine/ui/label.h"
 #include "game/actors/player.h"
 #include "game/items/items.h"
 #include "game/lighting/flickering_light.h"
@@ -16,6 +17,7 @@
 #include "game/props/tossed_wood.h"
 #include "game/props/ward_ring.h"
 #include "game/services/services.h"
+#include "tests/game/fx/fx_fixture.h"
 #include "tests/support/signal_recorder.h"
 
 namespace {
@@ -362,6 +364,64 @@ TEST_F(CampfireTest, PlaysEightFlameFramesATenASecond) {
     EXPECT_FALSE(flames->get_draw_commands().empty());
 }
 
+class CampfireHostTest : public CampfireTest {
+protected:
+    void SetUp() override {
+        session = new RecordingSession();
+        build(session);
+    }
+
+    // What was handed to the co-op layer since the last look, as kind and, for sounds, the cue.
+    std::vector<std::string> handed_over() {
+        std::vector<std::string> out;
+        for (const RecordingSession::Mirrored& m : session->mirrored)
+            out.push_back(
+                std::string(m.kind.c_str()) +
+                (m.kind == StringName("sfx") ? std::string(":") + m.args[0].to_string().c_str() : ""));
+        return out;
+    }
+
+    RecordingSession* session = nullptr;
+};
+
+TEST_F(CampfireHostTest, SoundsAndTellsAFeedingAndItsFlare) {
+    frames(1);
+    give_wood(player, 4);
+    fire->interact(player);
+    frames(1);
+    EXPECT_EQ(handed_over(), (std::vector<std::string>{"sfx:logs_settle", "float_text"}));
+    const RecordingSession::Mirrored& sound = session->mirrored[0];
+    EXPECT_EQ(sound.position, fire->get_global_position());
+    EXPECT_DOUBLE_EQ(sound.args[2].to_float(), -4.0);
+    EXPECT_DOUBLE_EQ(sound.args[3].to_float(), 0.9);
+    const RecordingSession::Mirrored& text = session->mirrored[1];
+    EXPECT_EQ(text.args[1].to_string(), String("+4 Wood to the fire"));
+    EXPECT_EQ(text.position, fire->get_global_position() + Vector2(0, -112));
+    session->mirrored.clear();
+    frames(30);
+    EXPECT_EQ(handed_over(), std::vector<std::string>{"sfx:fire_burst"});
+    EXPECT_DOUBLE_EQ(session->mirrored[0].args[2].to_float(), -7.0);
+    EXPECT_DOUBLE_EQ(session->mirrored[0].args[3].to_float(), 1.1);
+}
+
+TEST_F(CampfireHostTest, CelebratesALevelAndPuffsDustOnAGust) {
+    frames(1);
+    player->set_position(fire->get_position() + Vector2(0, 400));
+    fire->feed(30);
+    frames(1);
+    EXPECT_EQ(handed_over(), (std::vector<std::string>{"sfx:logs_settle", "float_text", "pulse", "pulse",
+                                                       "float_text", "sfx:fire_burst", "sfx:experience"}));
+    EXPECT_DOUBLE_EQ(session->mirrored[2].args[1].to_float(), 120.0);
+    EXPECT_DOUBLE_EQ(session->mirrored[3].args[1].to_float(), 470.0);
+    EXPECT_EQ(session->mirrored[4].args[1].to_string(), String("The fire grows: level 2"));
+    EXPECT_EQ(session->mirrored[4].position, fire->get_global_position() + Vector2(0, -134));
+    session->mirrored.clear();
+    fire->gutter();
+    EXPECT_EQ(handed_over(), std::vector<std::string>{"dust"});
+    EXPECT_EQ(session->mirrored[0].position, fire->get_global_position() + Vector2(0, -30));
+    EXPECT_EQ(session->mirrored[0].args[2].to_int(), 14);
+}
+
 class CampfireClientTest : public CampfireTest {
 protected:
     void SetUp() override { build(new ClientSession()); }
@@ -396,6 +456,9 @@ TEST_F(CampfireClientTest, ShowsFeedingsOfOneUpdateAsOneAndLeavesTheRulesToTheHo
     fire->fed = 7;
     frames(1);
     EXPECT_EQ(tossed_pieces(), 5);
+    for (Node* child : entities->get_children())
+        EXPECT_EQ(object_cast<Label>(child), nullptr)
+            << "texts reach a client from the host, not from its fire";
     frames(29);
     EXPECT_TRUE(fire->flaring());
     EXPECT_NEAR(fire->get_kick(), Campfire::FEED_KICK, 0.1);
