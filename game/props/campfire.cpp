@@ -24,29 +24,6 @@ void Campfire::_bind(ClassInfo& info) {
     info.property("out", &Campfire::out);
     info.property("level", &Campfire::level);
     info.property("fed", &Campfire::fed);
-    info.method("can_interact",
-                [](Object& o, const Array&) { return Variant(static_cast<Campfire&>(o).can_interact()); });
-    info.method("interact_text",
-                [](Object& o, const Array&) { return Variant(static_cast<Campfire&>(o).interact_text()); });
-    info.method("set_focused", [](Object& o, const Array& args) {
-        if (!args.empty() && args[0].get_type() == Variant::BOOL)
-            static_cast<Campfire&>(o).set_focused(args[0].to_bool());
-        return Variant();
-    });
-    // A value cannot hold a node, so a caller by name hands over the feeder's instance id.
-    info.method("interact", [](Object& o, const Array& args) {
-        if (!args.empty() && args[0].get_type() == Variant::INT)
-            static_cast<Campfire&>(o).interact(
-                dynamic_cast<Player*>(ObjectDB::get(static_cast<ObjectID>(args[0].to_int()))));
-        return Variant();
-    });
-    info.method("ward_radius",
-                [](Object& o, const Array&) { return Variant(static_cast<Campfire&>(o).ward_radius()); });
-    info.method("wood_to_next_level", [](Object& o, const Array&) {
-        return Variant(static_cast<Campfire&>(o).wood_to_next_level());
-    });
-    info.method("flaring",
-                [](Object& o, const Array&) { return Variant(static_cast<Campfire&>(o).flaring()); });
 }
 
 Campfire::Campfire() {

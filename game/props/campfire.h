@@ -8,6 +8,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "engine/physics/static_body2d.h"
+#include "game/props/interactable.h"
 
 class CampfireFlames;
 class CPUParticles2D;
@@ -22,12 +23,12 @@ class WardRing;
 // peer shows the fire from its five fields alone (the light, embers, flames, ring, sparks and tossed
 // wood), so a co-op client that only receives the fields shows the same fire.
 //
-// Players feed it through the interaction protocol, answered by name (it joins "interactables").
+// Players feed it through the interaction protocol (it joins "interactables").
 //
 // Scene children it drives: "FireLight" (FlickeringLight), "Embers" (CPUParticles2D), "Sprite" (the
 // fire's picture) and "Flames" (CampfireFlames); any of them may be missing. It makes "WardRing" and the
 // two spark bursts itself when it starts.
-class Campfire : public StaticBody2D {
+class Campfire : public StaticBody2D, public Interactable {
     QCLASS(Campfire, StaticBody2D)
 public:
     static constexpr const char* SCENE = "scenes/props/Campfire";
@@ -101,10 +102,10 @@ public:
     double get_kick() const { return _kick; }
 
     // The interaction protocol's callee side.
-    bool can_interact() const;
-    String interact_text() const;
-    void set_focused(bool focused);
-    void interact(Player* feeder);
+    bool can_interact() const override;
+    String interact_text() const override;
+    void set_focused(bool focused) override;
+    void interact(Player* feeder) override;
 
     Sprite2D* get_sprite() const { return _sprite; }
     FlickeringLight* get_light() const { return _light; }

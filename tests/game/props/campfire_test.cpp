@@ -231,20 +231,24 @@ TEST_F(CampfireTest, SpeaksForTheGuestTheHostActsFor) {
     EXPECT_EQ(fire->interact_text(), "Feed the fire   -4 Wood   (25 more for level 2)");
 }
 
-TEST_F(CampfireTest, AnswersTheInteractionProtocolByName) {
+TEST_F(CampfireTest, TakesThePlayersFocusAndIsFedThroughIt) {
     EXPECT_TRUE(fire->is_in_group("interactables"));
+    player->set_position(fire->get_position() + Vector2(30, 20));
+    frames(2);
+    EXPECT_EQ(player->focus.get(), nullptr) << "nothing to feed it with";
     give_wood(player, 6);
-    EXPECT_EQ(fire->call("can_interact").to_bool(), true);
-    EXPECT_EQ(fire->call("interact_text").to_string(), fire->interact_text());
-    fire->call("set_focused", {true});
+    frames(2);
+    ASSERT_EQ(player->focus.get(), static_cast<Node*>(fire));
     EXPECT_EQ(fire->get_sprite()->get_modulate(), Campfire::FOCUS_TINT);
-    fire->call("set_focused", {false});
-    EXPECT_EQ(fire->get_sprite()->get_modulate(), Color(1, 1, 1, 1));
-    fire->call("interact", {static_cast<int64_t>(player->get_instance_id())});
+    player->interact_with_focus();
     EXPECT_EQ(fire->fed, 5);
     EXPECT_EQ(wood(player), 1);
-    fire->call("interact", {String("not a player")});
-    EXPECT_EQ(fire->fed, 5);
+    player->interact_with_focus();
+    EXPECT_EQ(fire->fed, 6);
+    EXPECT_EQ(wood(player), 0);
+    // Spent: the focus moves away and the highlight goes.
+    EXPECT_EQ(player->focus.get(), nullptr);
+    EXPECT_EQ(fire->get_sprite()->get_modulate(), Color(1, 1, 1, 1));
 }
 
 TEST_F(CampfireTest, TossesTheFedWoodFromANearPlayerAndFlaresWhenItLands) {
