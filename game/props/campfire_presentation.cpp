@@ -268,6 +268,8 @@ void Campfire::_level_flare() {
 void Campfire::gutter() {
     _kick = GUTTER_KICK;
     _since_drain = 0.0;
+    // Every peer that shows the gust calls this itself, so the dust is not sent on as well.
+    CombatFx::Unmirrored local_only;
     CombatFx::dust(get_parent(), get_global_position() + Vector2(0.0f, -30.0f),
                    Rect2(-22.0f, -14.0f, 44.0f, 16.0f), 14, GUTTER_DUST);
 }

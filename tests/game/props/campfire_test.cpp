@@ -420,10 +420,17 @@ TEST_F(CampfireHostTest, CelebratesALevelAndPuffsDustOnAGust) {
     EXPECT_EQ(session->mirrored[4].args[1].to_string(), String("The fire grows: level 2"));
     EXPECT_EQ(session->mirrored[4].position, fire->get_global_position() + Vector2(0, -134));
     session->mirrored.clear();
+    // Every peer that shows the gust puffs its own dust, so none is sent on.
+    auto bursts = [&] {
+        int n = 0;
+        for (Node* child : entities->get_children())
+            if (object_cast<CPUParticles2D>(child)) ++n;
+        return n;
+    };
+    const int before = bursts();
     fire->gutter();
-    EXPECT_EQ(handed_over(), std::vector<std::string>{"dust"});
-    EXPECT_EQ(session->mirrored[0].position, fire->get_global_position() + Vector2(0, -30));
-    EXPECT_EQ(session->mirrored[0].args[2].to_int(), 14);
+    EXPECT_TRUE(handed_over().empty());
+    EXPECT_EQ(bursts(), before + 1);
 }
 
 class CampfireClientTest : public CampfireTest {
