@@ -11,6 +11,7 @@
 
 class SceneTree;
 class Tween;
+class Node2D;
 
 // A named node of the tree. A node owns its children: freeing it frees them.
 class Node : public Object {
@@ -120,6 +121,7 @@ private:
     void set_name_by_value(StringName name);
 
     friend class SceneTree;
+    friend class Node2D;
 
     void _propagate_enter_tree(SceneTree* tree);
     void _propagate_ready();
@@ -147,4 +149,6 @@ private:
     bool _ready_done = false;
     bool _queued_for_deletion = false;
     bool _freed = false;
+    // Set by Node2D itself, so rebuilding the tree's lists needs no cast per node.
+    Node2D* _as_node2d = nullptr;
 };

@@ -145,6 +145,31 @@ void SceneTree::_flush_delete_queue() {
     }
 }
 
+namespace {
+
+// Orders a list by priority, keeping tree order among equals. Nearly every node keeps priority 0, so
+// only the few that set one are sorted, and the whole list is merged in one pass.
+void order_by_priority(std::vector<Node*>& list, std::vector<Node*>& others, int (*priority)(const Node*)) {
+    others.clear();
+    for (Node* n : list)
+        if (priority(n) != 0) others.push_back(n);
+    if (others.empty()) return;
+    std::stable_sort(others.begin(), others.end(),
+                     [priority](const Node* a, const Node* b) { return priority(a) < priority(b); });
+    auto first_positive = std::find_if(others.begin(), others.end(), [priority](const Node* n) {
+        return priority(n) > 0;
+    });
+    std::vector<Node*> ordered;
+    ordered.reserve(list.size());
+    ordered.insert(ordered.end(), others.begin(), first_positive);
+    for (Node* n : list)
+        if (priority(n) == 0) ordered.push_back(n);
+    ordered.insert(ordered.end(), first_positive, others.end());
+    list.swap(ordered);
+}
+
+}  // namespace
+
 void SceneTree::_rebuild_lists() {
     _process_list.clear();
     _physics_list.clear();
@@ -155,13 +180,12 @@ void SceneTree::_rebuild_lists() {
         stack.pop_back();
         if (n->_process_enabled) _process_list.push_back(n);
         if (n->_physics_enabled) _physics_list.push_back(n);
-        if (auto* n2 = dynamic_cast<Node2D*>(n)) _interpolated.push_back(n2);
+        if (n->_as_node2d) _interpolated.push_back(n->_as_node2d);
         for (auto it = n->_children.rbegin(); it != n->_children.rend(); ++it) stack.push_back(*it);
     }
-    std::stable_sort(_process_list.begin(), _process_list.end(),
-                     [](Node* a, Node* b) { return a->_process_priority < b->_process_priority; });
-    std::stable_sort(_physics_list.begin(), _physics_list.end(),
-                     [](Node* a, Node* b) { return a->_physics_priority < b->_physics_priority; });
+    std::vector<Node*> others;
+    order_by_priority(_process_list, others, [](const Node* n) { return n->_process_priority; });
+    order_by_priority(_physics_list, others, [](const Node* n) { return n->_physics_priority; });
     _lists_dirty = false;
 }
 
