@@ -156,9 +156,8 @@ void order_by_priority(std::vector<Node*>& list, std::vector<Node*>& others, int
     if (others.empty()) return;
     std::stable_sort(others.begin(), others.end(),
                      [priority](const Node* a, const Node* b) { return priority(a) < priority(b); });
-    auto first_positive = std::find_if(others.begin(), others.end(), [priority](const Node* n) {
-        return priority(n) > 0;
-    });
+    auto first_positive =
+        std::find_if(others.begin(), others.end(), [priority](const Node* n) { return priority(n) > 0; });
     std::vector<Node*> ordered;
     ordered.reserve(list.size());
     ordered.insert(ordered.end(), others.begin(), first_positive);

@@ -164,7 +164,8 @@ Spread spread(const Image& shot) {
 // The game itself, in a window: `quorvel --capture` saves both pictures and quits on its own.
 TEST(WorldCaptureWindow, TheGameSavesAForestAndANightmarePictureAndQuits) {
     // Kept after the run, in one place, for a person to look at.
-    LinkedResourceRoot linked("/tmp/quorvel-capture");
+    const std::string kept = "/tmp/quorvel-capture-" + std::to_string(getpid());
+    LinkedResourceRoot linked(kept.c_str());
     std::string why;
     int code = run_windowed_child(
         [&linked] {

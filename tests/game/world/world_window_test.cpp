@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/input/input.h"
 #include "engine/scene/canvas_renderer.h"
@@ -23,8 +26,9 @@ namespace {
 
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
-const char* WALKED = "/tmp/quorvel-world-walked.png";
-const char* WITHOUT_PLAYER = "/tmp/quorvel-world-without-player.png";
+// Named per run in the test, so runs side by side never read each other's pictures.
+std::string WALKED;
+std::string WITHOUT_PLAYER;
 
 int walk_in_window() {
     CanvasWindow window;
@@ -65,8 +69,9 @@ int walk_in_window() {
 
 TEST(WorldWindow, TheRangerWalksFromTheCampWithTheCameraFollowing) {
     std::string why;
-    std::remove(WALKED);
-    std::remove(WITHOUT_PLAYER);
+    const std::string stem = "/tmp/quorvel-world-" + std::to_string(getpid());
+    WALKED = stem + "-walked.png";
+    WITHOUT_PLAYER = stem + "-without-player.png";
     ScopedResourceRoot generated(QUORVEL_RESOURCE_ROOT);
     int code = run_windowed_child(walk_in_window, why);
     if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
@@ -74,7 +79,7 @@ TEST(WorldWindow, TheRangerWalksFromTheCampWithTheCameraFollowing) {
     Image walked, without;
     ASSERT_EQ(walked.load_png(WALKED), OK);
     ASSERT_EQ(without.load_png(WITHOUT_PLAYER), OK);
-    std::printf("the world's screenshot: %s\n", WALKED);
+    std::printf("the world's screenshot: %s\n", WALKED.c_str());
     // Where the figure is drawn, by screen thirds: only the middle one, where the camera holds the player.
     int changed[3][3] = {};
     for_each_changed_pixel(walked, without, [&](int x, int y) { ++changed[y * 3 / HEIGHT][x * 3 / WIDTH]; });
