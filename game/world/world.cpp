@@ -4,6 +4,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tile_map_layer.h"
 #include "game/actors/player.h"
+#include "game/actors/the_entity.h"
 #include "game/items/player_class.h"
 #include "game/network/session.h"
 #include "game/props/campfire.h"
@@ -119,9 +120,11 @@ void World::_start() {
     // Gap: Regrowth is bound to the clock and the player here.
     // Gap: InventoryPanel, set up with the player and the builder, becomes child "InventoryPanel" directly
     // after the menu in the child order.
-    // Gap: TheEntity, after its `setup` with the player and the fire, becomes child "TheEntity"; then the
-    // music director is bound (player, fire, Entity), `bind_entity` of the HUD and `bind_survival` of the
-    // menu are called.
+    auto* the_entity = new TheEntity();
+    the_entity->setup(_player(), _fire());
+    add_child(the_entity);
+    // Gap: the music director is bound (player, fire, Entity), `bind_entity` of the HUD and
+    // `bind_survival` of the menu are called here; none of them is built yet.
     // Gap: ProfileTracker, after its `setup` with the player and the clock, becomes child
     // "ProfileTracker"; its `points_earned` reaches `show_points` of the HUD and the menu's `run_ended`
     // its `finish`; a loud dawn's `finish` follows the daylight change on `aubrel_broke`.

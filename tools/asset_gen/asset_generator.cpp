@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "tools/asset_gen/audio_writer.h"
+#include "tools/asset_gen/bloodrot_art.h"
 #include "tools/asset_gen/cue_recipes.h"
 #include "tools/asset_gen/figure_art.h"
 #include "tools/asset_gen/ground_art.h"
@@ -70,6 +71,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
             break;
         case AssetFamily::FLAME_SHEET:
             WorldArt::paint_flames(surface, entry);
+            break;
+        case AssetFamily::BLOODROT_FRAME:
+            BloodrotArt::paint_frame(p, entry);
             break;
         case AssetFamily::LIGHT_TEXTURE:
             WorldArt::paint_soft_light(surface);

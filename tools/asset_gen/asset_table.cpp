@@ -1,6 +1,7 @@
 #include "tools/asset_gen/asset_table.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -300,6 +301,25 @@ void add_spiders(std::vector<AssetEntry>& t) {
         }
 }
 
+// The Entity: every state in the eight views, one picture per frame.
+void add_bloodrot(std::vector<AssetEntry>& t) {
+    const FigureAnimation states[] = {{"Idle", 9}, {"Walk", 8}, {"Roar", 9}};
+    const char* views[] = {"east", "south-east", "south", "south-west",
+                           "west", "north-west", "north", "north-east"};
+    for (const FigureAnimation& state : states)
+        for (const char* view : views)
+            for (int f = 0; f < state.frames; ++f) {
+                char file[32];
+                std::snprintf(file, sizeof file, "frame_%02d.png", f);
+                AssetEntry s = image("assets/bloodrot/" + state.name + "/" + view + "/" + file,
+                                     AssetFamily::BLOODROT_FRAME, view, AssetTable::BLOODROT_FRAME_SIZE, f);
+                s.animations = {state};
+                s.pivot_x = AssetTable::BLOODROT_FOOT_X;
+                s.pivot_y = AssetTable::BLOODROT_FOOT_Y;
+                t.push_back(s);
+            }
+}
+
 std::vector<AssetEntry> build() {
     std::vector<AssetEntry> t;
     add_items(t);
@@ -307,6 +327,7 @@ std::vector<AssetEntry> build() {
     add_world_art(t);
     add_figures(t);
     add_spiders(t);
+    add_bloodrot(t);
     add_sounds(t);
     return t;
 }

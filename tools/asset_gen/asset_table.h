@@ -25,6 +25,7 @@ enum class AssetFamily {
     FIGURE_PORTRAIT,  // a calling's standing picture facing south-east, from its own figure
     FIGURE_UNDERLAY,  // the classic figure's body without its tool arm, one column per view
     SPIDER_SHEET,     // one action of a spider colour, its frames in a grid of cells
+    BLOODROT_FRAME,   // one frame of the Entity: key the view, tier the frame, its one animation the state
     LIGHT_TEXTURE,    // the shared soft light
     SHADOW,           // the ground shadow under props
     GROUND_TILE,      // a forest floor picture that repeats without a seam
@@ -95,6 +96,10 @@ inline constexpr int CLASSIC_PIVOT_Y = 344;
 // Spider sheets: square cells, three to a row.
 inline constexpr int SPIDER_CELL = 256;
 inline constexpr int SPIDER_COLUMNS = 3;
+// The Entity's frames: one size and foot point for every state and view.
+inline constexpr int BLOODROT_FRAME_SIZE = 112;
+inline constexpr int BLOODROT_FOOT_X = 56;
+inline constexpr int BLOODROT_FOOT_Y = 96;
 inline constexpr int CUE_RATE = 44100;
 inline constexpr int MUSIC_RATE = 22050;
 

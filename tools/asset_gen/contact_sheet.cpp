@@ -54,9 +54,12 @@ std::string ContactSheet::write(const std::vector<AssetEntry>& entries, const st
         cells.push_back({e, q, col, row, span});
         col += span;
     };
-    for (const AssetEntry& e : entries)
+    for (const AssetEntry& e : entries) {
+        // The Entity's frames differ only by motion: its first frame of each state and view shows them.
+        if (e.family == AssetFamily::BLOODROT_FRAME && e.tier != 0) continue;
         if (e.format == AssetFormat::PNG || e.format == AssetFormat::SVG)
             place_cell(&e, nullptr, e.family == AssetFamily::SKILL_SHEET ? 2 : 1);
+    }
     col = COLUMNS;  // the cut icons begin on a row of their own
     for (const AssetEntry& e : entries)
         for (const SheetSquare& q : e.squares) place_cell(&e, &q, 1);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tools/asset_gen/asset_table.h"
+#include "tools/asset_gen/painter.h"
+
+// The Entity: a gaunt, hunched hunter of blackened, rotting flesh with ember eyes, long arms that hang to
+// its knees and a crown of bone spines. Painted as hard-edged pixels at the frame's own size, since the
+// game enlarges it with nearest filtering; its feet stand on the entry's pivot.
+namespace BloodrotArt {
+
+// One frame: the entry's key is the view, its tier the frame, its one animation the state.
+void paint_frame(Painter& p, const AssetEntry& entry);
+
+}  // namespace BloodrotArt
