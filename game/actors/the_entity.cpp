@@ -115,6 +115,8 @@ void TheEntity::rise() {
     Campfire* f = fire.get();
     if (!enabled || !prey || !f || active) return;
     active = true;
+    // A feast still running from the last Nightmare must not drag the risen Entity back to where it fed.
+    if (_feast) _feast->kill();
     _feasting = false;
     _spared = false;
     _rising = RISE_SECONDS;

@@ -312,8 +312,8 @@ void add_bloodrot(std::vector<AssetEntry>& t) {
                 char file[32];
                 std::snprintf(file, sizeof file, "frame_%02d.png", f);
                 AssetEntry s = image("assets/bloodrot/" + state.name + "/" + view + "/" + file,
-                                     AssetFamily::BLOODROT_FRAME, view, AssetTable::BLOODROT_FRAME_SIZE, f);
-                s.animations = {state};
+                                     AssetFamily::BLOODROT_FRAME, state.name + "/" + view,
+                                     AssetTable::BLOODROT_FRAME_SIZE, f);
                 s.pivot_x = AssetTable::BLOODROT_FOOT_X;
                 s.pivot_y = AssetTable::BLOODROT_FOOT_Y;
                 t.push_back(s);

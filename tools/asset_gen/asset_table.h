@@ -25,7 +25,7 @@ enum class AssetFamily {
     FIGURE_PORTRAIT,  // a calling's standing picture facing south-east, from its own figure
     FIGURE_UNDERLAY,  // the classic figure's body without its tool arm, one column per view
     SPIDER_SHEET,     // one action of a spider colour, its frames in a grid of cells
-    BLOODROT_FRAME,   // one frame of the Entity: key the view, tier the frame, its one animation the state
+    BLOODROT_FRAME,   // one frame of the Entity: key its state and view ("Walk/east"), tier the frame
     LIGHT_TEXTURE,    // the shared soft light
     SHADOW,           // the ground shadow under props
     GROUND_TILE,      // a forest floor picture that repeats without a seam

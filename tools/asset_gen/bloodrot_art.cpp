@@ -38,13 +38,20 @@ int view_index(const std::string& view) {
     return 2;
 }
 
+// Each state's cycle, which its frames divide evenly.
+int frames_of(const std::string& state) {
+    return state == "Walk" ? 8 : 9;
+}
+
 Pose pose_for(const AssetEntry& entry) {
     Pose pose;
-    const double angle = view_index(entry.key) * PI / 4.0;
+    const size_t slash = entry.key.find('/');
+    const std::string state = entry.key.substr(0, slash);
+    const std::string view = slash == std::string::npos ? "south" : entry.key.substr(slash + 1);
+    const double angle = view_index(view) * PI / 4.0;
     pose.side = std::cos(angle);
     pose.front = std::sin(angle);
-    const std::string state = entry.animations.empty() ? "Idle" : entry.animations.front().name;
-    const int frames = entry.animations.empty() ? 1 : std::max(1, entry.animations.front().frames);
+    const int frames = frames_of(state);
     const double t = static_cast<double>(entry.tier) / frames;
     if (state == "Walk") {
         pose.stride = std::sin(2.0 * PI * t);
@@ -123,9 +130,10 @@ void arm(cairo_t* cr, const Body& b, const Pose& pose, int hand, double grow, Rg
     const double sy = b.shoulder_y + 3;
     const double swing = pose.swing * hand * 5;
     const double ex = sx + hand * (4 + pose.roar * 6) + pose.side * (swing + 3);
-    const double ey = sy + 16 - pose.roar * 14;
-    const double hx = sx + hand * (5 + pose.roar * 14) + pose.side * (swing * 1.6 + 6);
-    const double hy = b.foot_y - 14 - pose.roar * 36 + std::abs(swing) * 0.3;
+    // A roar raises the claws high over the head, elbows flung out.
+    const double ey = sy + 16 - pose.roar * 22;
+    const double hx = sx + hand * (5 + pose.roar * 9) + pose.side * (swing * 1.6 + 6);
+    const double hy = b.foot_y - 14 - pose.roar * 60 + std::abs(swing) * 0.3;
     limb(cr, sx, sy, ex, ey, hx, hy, 4, c, grow);
     if (grow > 0) return;
     // Claws: three pale hooks past the hand.
@@ -204,13 +212,17 @@ void paint_body(cairo_t* cr, const Body& b, const Pose& pose, double grow) {
             for (int e = -1; e <= 1; e += 2) {
                 if (std::abs(pose.side) > 0.9 && e == (pose.side > 0 ? -1 : 1)) continue;
                 const double x = ex + e * gap;
+                // Embers that catch the eye first in the dark: a white-hot core in a burning rim.
+                pixel(cr, x - 1, ey - 1, EYE, 0.5);
+                pixel(cr, x + 1, ey - 1, EYE, 0.5);
                 pixel(cr, x - 1, ey, EYE);
                 pixel(cr, x, ey, EYE_CORE);
                 pixel(cr, x + 1, ey, EYE);
-                pixel(cr, x, ey + 1, EYE, 0.6);
+                pixel(cr, x, ey - 1, EYE);
+                pixel(cr, x, ey + 1, EYE, 0.7);
             }
             // The maw: a dark gash with teeth, gaping as it roars.
-            const double mh = 1 + pose.roar * 5;
+            const double mh = 1 + pose.roar * 7;
             const double mx = b.head_x + pose.side * 3;
             const double my = b.head_y + 4;
             cairo_rectangle(cr, std::round(mx - 3), std::round(my), 7, std::round(mh));

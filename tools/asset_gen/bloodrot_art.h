@@ -8,7 +8,7 @@
 // game enlarges it with nearest filtering; its feet stand on the entry's pivot.
 namespace BloodrotArt {
 
-// One frame: the entry's key is the view, its tier the frame, its one animation the state.
+// One frame: the entry's key is its state and view ("Walk/east"), its tier the frame.
 void paint_frame(Painter& p, const AssetEntry& entry);
 
 }  // namespace BloodrotArt

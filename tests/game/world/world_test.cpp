@@ -14,6 +14,7 @@
 #include "engine/scene/tile_map_layer.h"
 #include "engine/scene/viewport.h"
 #include "game/actors/player.h"
+#include "game/actors/the_entity.h"
 #include "game/props/campfire.h"
 #include "game/quests/quest_log.h"
 #include "game/world/follow_camera.h"
@@ -41,7 +42,7 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
     // The scene's own children first, then those the start creates, in the order it creates them.
     EXPECT_EQ(child_names(world),
               (std::vector<std::string>{"Ground", "Clearing", "Entities", "Camera", "Quests",
-                                        "ForestEnvironment", "NightmareWave", "Survival"}));
+                                        "ForestEnvironment", "NightmareWave", "Survival", "TheEntity"}));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
     EXPECT_NE(world->get_node_as<NightmareWave>("NightmareWave"), nullptr);
@@ -50,6 +51,11 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
     auto* player = world->get_node_as<Player>("Entities/Player");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(world->get_node_as<Campfire>("Entities/Campfire"), nullptr);
+    // The Entity hunts the local player and keeps to the camp's fire.
+    auto* the_entity = world->get_node_as<TheEntity>("TheEntity");
+    ASSERT_NE(the_entity, nullptr);
+    EXPECT_EQ(the_entity->player.get(), player);
+    EXPECT_EQ(the_entity->fire.get(), world->get_node("Entities/Campfire"));
     // The clock is bound to the local player: the solo player's fall loses the run.
     player->dead = true;
     player->remove_from_group("player");
