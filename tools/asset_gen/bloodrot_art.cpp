@@ -155,10 +155,11 @@ void leg(cairo_t* cr, const Body& b, const Pose& pose, int hand, double grow, Rg
     const double width_share = 1.0 - 0.5 * std::abs(pose.side);
     const double hx = b.torso_x + hand * 7 * width_share;
     const double step = pose.stride * hand;
-    // A stride moves the foot along the facing: sideways on screen for east and west, up and down for
-    // north and south.
+    // A stride moves the foot along the facing: sideways on screen for east and west; toward and away
+    // from the viewer it shows as the lifted foot.
     const double fx = b.foot_x + hand * 8 * width_share + pose.side * step * 7;
-    const double fy = b.foot_y + pose.front * step * 2 - std::max(0.0, -step) * 2;
+    // The planted foot stays on the ground line; only the lifted one rises.
+    const double fy = b.foot_y - std::max(0.0, -step) * 3;
     // Reversed knees: the joint bends back, away from the facing.
     const double kx = (hx + fx) / 2 - pose.side * 5 + hand * 2;
     const double ky = (b.hip_y + fy) / 2 - 1;

@@ -129,7 +129,8 @@ TEST(TheEntityWindow, LurksAtTheEdgeOfTheLightWithBurningEyes) {
     EXPECT_GT(glowing, 2);
     EXPECT_GT(reddest, 0.3f);
     // The camp beyond it stays lit: the fire's light reaches its feet and far past the fire.
-    const Color camp = shot.get_pixel(static_cast<int>(on_screen(Vector2(200, 0)).x), static_cast<int>(feet.y));
+    const Color camp =
+        shot.get_pixel(static_cast<int>(on_screen(Vector2(200, 0)).x), static_cast<int>(feet.y));
     const Color dark_beyond = shot.get_pixel(W - 5, 5);
     EXPECT_GT(camp.r + camp.g + camp.b, dark_beyond.r + dark_beyond.g + dark_beyond.b);
 }
