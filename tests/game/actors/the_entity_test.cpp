@@ -328,3 +328,23 @@ TEST_F(TheEntityTest, TheCatchZoneShowsWhenMercyEndsMidHuntAndGoesWhenItReturns)
     EXPECT_FALSE(zone_drawn());
     EXPECT_EQ(hunting_changes, std::vector<bool>{true});
 }
+
+TEST_F(TheEntityTest, ANewRiseDropsAFeastStillRunningFromTheLastNightmare) {
+    Player* second = add_player(Vector2(-900, 0));
+    host({player, second});
+    entity->nightmares_seen = 1;
+    realms->set_realm(DimensionManager::NIGHTMARE);
+    ASSERT_TRUE(run_until([&] { return player->dead; }, 60.0));
+    realms->set_realm(DimensionManager::FOREST);
+    realms->set_realm(DimensionManager::NIGHTMARE);
+    EXPECT_FALSE(entity->is_feasting());
+    EXPECT_TRUE(entity->active);
+    // No bite of the old feast lands after the rise: nothing new is thrown into the world.
+    const size_t effects = world->get_children().size();
+    const Vector2 risen = entity->get_global_position();
+    run(2.0);
+    EXPECT_EQ(world->get_children().size(), effects);
+    EXPECT_EQ(entity->get_global_position(), risen);
+    EXPECT_TRUE(entity->is_visible());
+    EXPECT_FLOAT_EQ(entity->get_sprite()->get_scale().x, entity->base_scale());
+}
