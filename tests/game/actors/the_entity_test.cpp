@@ -131,6 +131,22 @@ TEST_F(TheEntityTest, StaysHiddenAndStillThroughTheForest) {
     EXPECT_FALSE(zone_drawn());
 }
 
+TEST_F(TheEntityTest, DrawsItsFramesWithNearestFilteringOverItsAura) {
+    EXPECT_EQ(TheEntity::frame_path(TheEntity::ROAR, 7, 3), "assets/bloodrot/Roar/north-east/frame_03.png");
+    EXPECT_EQ(TheEntity::frame_path(TheEntity::IDLE, 2, 0), "assets/bloodrot/Idle/south/frame_00.png");
+    Sprite2D* sprite = entity->get_sprite();
+    Sprite2D* aura = entity->get_aura();
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(aura, nullptr);
+    EXPECT_EQ(entity->net_local_visuals(), (std::vector<Node*>{sprite, aura}));
+    EXPECT_FLOAT_EQ(sprite->get_scale().x, 2.75f);
+    EXPECT_EQ(sprite->get_offset(), Vector2(-56, -96));
+    EXPECT_EQ(sprite->get_texture_filter(), Texture2D::FILTER_NEAREST);
+    EXPECT_EQ(aura->get_position(), Vector2(0, -38));
+    EXPECT_EQ(aura->get_scale(), Vector2(1.7f, 1.2f));
+    EXPECT_LT(aura->get_index(), sprite->get_index());
+}
+
 TEST_F(TheEntityTest, RisesBeyondThePreyOnTheFarSideOfTheFireAndClampedIntoTheWorld) {
     struct Row {
         Vector2 prey;
