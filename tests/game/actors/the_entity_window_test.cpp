@@ -1,4 +1,4 @@
-// The Entity lurking at the edge of the campfire's light at night, drawn in a real window from its
+// The Entity lurking just beyond the campfire's ward ring at night, drawn in a real window from its
 // generated frames: a dark figure with burning eyes over its red aura, plain against the dim ground.
 
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@
 #include "engine/scene/viewport.h"
 #include "game/actors/player.h"
 #include "game/actors/the_entity.h"
-#include "game/lighting/flickering_light.h"
 #include "game/props/campfire.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
@@ -56,20 +55,16 @@ int draw_entity_in_window() {
     auto* ground = new Sprite2D();
     ground->set_texture(ImageTexture::create_from_image(ground_image));
     ground->set_position(VIEW);
+    // Where the forest's terrain lies, under the ward ring.
+    ground->set_z_index(-2);
     world->add_child(ground);
     auto* entities = new Node2D();
     entities->set_name("Entities");
+    entities->set_y_sort_enabled(true);
     world->add_child(entities);
-    auto* fire = new Campfire();
-    fire->set_name("Campfire");
+    // The real fire, with its light, flames and ward ring.
+    auto* fire = static_cast<Campfire*>(Campfire::make_scene());
     entities->add_child(fire);
-    // The fire's own light is not part of this build; a flickering light of the ward's reach stands in.
-    auto* light = new FlickeringLight();
-    light->set_texture(ResourceLoader::load<Texture2D>("assets/lighting/soft_light"));
-    light->set_color(Color(1.0f, 0.7f, 0.4f));
-    light->base_texture_scale = 4.0;
-    light->base_energy = 1.3;
-    fire->add_child(light);
     auto* player = new Player();
     player->set_position(Vector2(120, 30));
     entities->add_child(player);
