@@ -14,30 +14,30 @@ namespace {
 
 constexpr double TICK = 1.0 / 60.0;
 
-struct FrameSpec {
+struct FrameMeta {
     double duration = -1;  // negative: absent
     bool contact = false;
     double body_height = -1;
 };
 
-std::shared_ptr<Texture2D> frame_tex(int w, int h, const FrameSpec& spec = {}) {
+std::shared_ptr<Texture2D> frame_tex(int w, int h, const FrameMeta& meta = {}) {
     auto tex = ImageTexture::create_from_image(std::make_shared<Image>(w, h));
-    if (spec.duration >= 0) tex->set_meta("duration", spec.duration);
-    if (spec.contact) tex->set_meta("contact", true);
-    if (spec.body_height > -1) tex->set_meta("body_height", spec.body_height);
+    if (meta.duration >= 0) tex->set_meta("duration", meta.duration);
+    if (meta.contact) tex->set_meta("contact", true);
+    if (meta.body_height > -1) tex->set_meta("body_height", meta.body_height);
     return tex;
 }
 
 void add_anim(SpriteFrames& set, const String& name, int frames, bool contacts = false) {
     set.add_animation(StringName(name));
     for (int i = 0; i < frames; ++i) {
-        FrameSpec spec;
-        spec.contact = contacts && (i == 0 || i == frames / 2);
-        set.add_frame(StringName(name), frame_tex(40, 100, spec));
+        FrameMeta meta;
+        meta.contact = contacts && (i == 0 || i == frames / 2);
+        set.add_frame(StringName(name), frame_tex(40, 100, meta));
     }
 }
 
-struct SetSpec {
+struct SetShape {
     bool full = true;
     int walk_frames = 6;
     bool run = false;
@@ -45,20 +45,20 @@ struct SetSpec {
     int run_frames = 6;
 };
 
-std::shared_ptr<SpriteFrames> make_set(const SetSpec& spec) {
+std::shared_ptr<SpriteFrames> make_set(const SetShape& shape) {
     auto set = std::make_shared<SpriteFrames>();
     set->remove_animation("default");
-    const std::vector<String> views = spec.full
+    const std::vector<String> views = shape.full
                                           ? std::vector<String>{"east", "south-east", "south", "south-west",
                                                                 "west", "north-west", "north", "north-east"}
                                           : std::vector<String>{"e", "se", "s", "ne", "n"};
     for (const String& v : views) {
         add_anim(*set, "idle_" + v, 4);
-        add_anim(*set, "walk_" + v, spec.walk_frames, true);
-        if (spec.run) add_anim(*set, "run_" + v, spec.run_frames, true);
-        if (spec.death) add_anim(*set, "death_" + v, 5);
+        add_anim(*set, "walk_" + v, shape.walk_frames, true);
+        if (shape.run) add_anim(*set, "run_" + v, shape.run_frames, true);
+        if (shape.death) add_anim(*set, "death_" + v, 5);
         add_anim(*set, "attack_swing_" + v, 6);
-        if (spec.full) add_anim(*set, "rising_sword_slash_" + v, 3);
+        if (shape.full) add_anim(*set, "rising_sword_slash_" + v, 3);
     }
     return set;
 }
@@ -67,9 +67,9 @@ struct Figure {
     SceneTree tree;
     PlayerAnimation* fig = new PlayerAnimation();
     SignalRecorder rec;
-    explicit Figure(const SetSpec& spec = {}) {
+    explicit Figure(const SetShape& shape = {}) {
         fig->set_carries_lantern(false);
-        fig->set_frames(make_set(spec));
+        fig->set_frames(make_set(shape));
         tree.get_root()->add_child(fig);
         rec.watch(fig->footstep, "footstep");
     }
@@ -173,10 +173,10 @@ TEST(PlayerAnimation, FacingHoldsADiagonalThroughTheGraceAtSixtyHertz) {
 TEST(PlayerAnimation, GaitRunsByDistanceWhicheverGaitIsShown) {
     for (bool running : {false, true}) {
         SCOPED_TRACE(running ? "run" : "walk");
-        SetSpec spec;
-        spec.run = true;
-        spec.run_frames = 8;
-        Figure f(spec);
+        SetShape shape;
+        shape.run = true;
+        shape.run_frames = 8;
+        Figure f(shape);
         f.fig->set_running(running);
         // Two contacts per cycle: 224 px/s over a 92-px stride gives 2.43 cycles, so 24 footsteps in 5 s.
         f.steps(300, Vector2(224, 0), Vector2(1, 0));
@@ -203,9 +203,9 @@ TEST(PlayerAnimation, AWalkRestartsAtFrameTwoOnlyAfterALongerStop) {
 
 TEST(PlayerAnimation, AShortGaitRestartsAtItsStartInsteadOfReadingPastItsTimeline) {
     for (int frames : {1, 2}) {
-        SetSpec spec;
-        spec.walk_frames = frames;
-        Figure f(spec);
+        SetShape shape;
+        shape.walk_frames = frames;
+        Figure f(shape);
         f.steps(20, Vector2());
         f.steps(1, Vector2(92 * 60, 0));  // one whole stride in one step: back at the restart phase
         EXPECT_NEAR(f.fig->get_walk_phase(), 0.0, 1e-6);
@@ -231,9 +231,9 @@ TEST(PlayerAnimation, InTheAirTheClocksRunSlowAndNoFootstepFalls) {
 }
 
 TEST(PlayerAnimation, TheCombatPoseStandsStillOnIdleFrameZero) {
-    SetSpec spec;
-    spec.full = false;
-    Figure f(spec);
+    SetShape shape;
+    shape.full = false;
+    Figure f(shape);
     f.fig->set_combat_pose(true);
     f.steps(40, Vector2(200, 0), Vector2(1, 0));
     EXPECT_EQ(f.fig->get_shown_animation(), StringName("idle_e"));
@@ -244,9 +244,9 @@ TEST(PlayerAnimation, TheCombatPoseStandsStillOnIdleFrameZero) {
 TEST(PlayerAnimation, CrossFadesOnlyFiveViewSetsAndOnlyWithinAView) {
     // An action of 0.45 s over six frames fades each change over min(0.035, 0.03).
     {
-        SetSpec spec;
-        spec.full = false;
-        Figure f(spec);
+        SetShape shape;
+        shape.full = false;
+        Figure f(shape);
         f.fig->play_action("attack_swing", 0.45);
         EXPECT_EQ(f.fig->get_shown_animation(), StringName("attack_swing_se"));
         f.steps(5, Vector2());
@@ -260,9 +260,9 @@ TEST(PlayerAnimation, CrossFadesOnlyFiveViewSetsAndOnlyWithinAView) {
     }
     // Idle to walk in one view fades over 0.09 s; a turn of view or mirroring cuts at once.
     {
-        SetSpec spec;
-        spec.full = false;
-        Figure f(spec);
+        SetShape shape;
+        shape.full = false;
+        Figure f(shape);
         f.steps(1, Vector2(100, 100), Vector2(1, 1));
         EXPECT_EQ(f.fig->get_shown_animation(), StringName("walk_se"));
         EXPECT_TRUE(f.fig->is_cross_fading());
@@ -300,7 +300,7 @@ TEST(PlayerAnimation, FiveViewSetsMirrorTheWestwardViews) {
                           {Vector2(0, 1), "south", "s", false},  {Vector2(-1, 1), "south-west", "se", true},
                           {Vector2(-1, 0), "west", "e", true},   {Vector2(-1, -1), "north-west", "ne", true},
                           {Vector2(0, -1), "north", "n", false}, {Vector2(1, -1), "north-east", "ne", false}};
-    SetSpec five;
+    SetShape five;
     five.full = false;
     Figure full_fig, five_fig(five);
     for (const Case& c : cases) {
@@ -319,9 +319,9 @@ TEST(PlayerAnimation, FiveViewSetsMirrorTheWestwardViews) {
 
 TEST(PlayerAnimation, DeathHoldsItsLastFrameAndANewSetClearsIt) {
     {
-        SetSpec spec;
-        spec.death = false;
-        Figure f(spec);
+        SetShape shape;
+        shape.death = false;
+        Figure f(shape);
         f.fig->set_combat_pose(true);
         EXPECT_FALSE(f.fig->play_death());
         EXPECT_FALSE(f.fig->is_fallen());

@@ -10,14 +10,12 @@
 #include "engine/input/input_event_joypad_motion.h"
 #include "engine/input/input_event_key.h"
 #include "engine/input/input_event_mouse_button.h"
-#include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/label.h"
 #include "game/actors/player.h"
-#include "game/game_scenes.h"
 #include "game/network/session.h"
 #include "game/props/resource_pile.h"
-#include "game/services/services.h"
+#include "tests/game/actors/player_fixture.h"
 
 // The tests reach the player's aim, swing buffer and armed skill the way its swing and skills do.
 class PlayerInputTestAccess {
@@ -34,32 +32,17 @@ public:
 
 // A real player scene in a real tree with the game's own input actions, fed events as the devices send
 // them and advanced by physics ticks.
-class PlayerInputTest : public testing::Test {
+class PlayerInputTest : public PlayerFixture {
 protected:
-    SceneTree tree;
     Player* player = nullptr;
 
-    void SetUp() override {
-        Services::install(tree);
-        register_game_scenes();
-    }
-
-    Player* spawn(Vector2 at = Vector2()) {
-        player = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
-        player->set_position(at);
-        tree.get_root()->add_child(player);
-        return player;
-    }
+    Player* spawn(Vector2 at = Vector2()) { return player = PlayerFixture::spawn(at); }
     ResourcePile* pile(const StringName& item, int64_t amount, Vector2 at) {
         ResourcePile* p = ResourcePile::of(item, amount);
         p->set_position(at);
         tree.get_root()->add_child(p);
         return p;
     }
-    void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) tree.advance(SceneTree::PHYSICS_STEP);
-    }
-    Session* session() { return Services::session(&tree); }
     // The texts floating in the world (children of the root), in the order they rose.
     std::vector<String> floating_texts() {
         std::vector<String> texts;

@@ -22,6 +22,7 @@
 #include "game/items/items.h"
 #include "game/network/session.h"
 #include "game/services/services.h"
+#include "tests/game/actors/player_fixture.h"
 
 // The tests reach the player's private timers the way its own skills and swing do.
 class PlayerTestAccess {
@@ -49,23 +50,12 @@ public:
     }
 };
 
-class PlayerTest : public testing::Test {
+class PlayerTest : public PlayerFixture {
 protected:
-    SceneTree tree;
     Player* player = nullptr;
 
-    void SetUp() override {
-        Services::install(tree);
-        register_game_scenes();
-    }
-
     // The real player scene, in the world at a point.
-    Player* spawn(Vector2 at = Vector2()) {
-        player = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
-        player->set_position(at);
-        tree.get_root()->add_child(player);
-        return player;
-    }
+    Player* spawn(Vector2 at = Vector2()) { return player = PlayerFixture::spawn(at); }
     StaticBody2D* wall(Vector2 at, Vector2 size) {
         auto* body = new StaticBody2D();
         body->set_position(at);
@@ -77,9 +67,6 @@ protected:
         tree.get_root()->add_child(body);
         return body;
     }
-    void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) tree.advance(STEP);
-    }
     void hold(Vector2 direction) {
         Input* input = Input::get_singleton();
         input->action_release("move_left");
@@ -90,12 +77,6 @@ protected:
         if (direction.x > 0) input->action_press("move_right", direction.x);
         if (direction.y < 0) input->action_press("move_up", -direction.y);
         if (direction.y > 0) input->action_press("move_down", direction.y);
-    }
-    Session* session() { return Services::session(&tree); }
-    // A co-op run in which this peer is the host.
-    void host_a_run() {
-        session()->active = true;
-        session()->playing = true;
     }
 };
 
