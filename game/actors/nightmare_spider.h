@@ -380,7 +380,6 @@ private:
     void _build_art();
     void _build_queries();
 
-    bool _runs_rules() const;
     bool _is_wild() const { return roaming && !wave; }
     Player* _nearest_prey() const;
     void _update_aggro();

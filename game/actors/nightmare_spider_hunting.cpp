@@ -14,7 +14,6 @@
 #include "game/actors/player.h"
 #include "game/network/session.h"
 #include "game/props/campfire.h"
-#include "game/services/services.h"
 #include "game/world/nightmare_wave.h"
 
 namespace {
@@ -37,11 +36,6 @@ void NightmareSpider::_build_queries() {
     _passage.shape = std::make_shared<CircleShape2D>(static_cast<float>(std::max(1.0, _stats.radius - 1.0)));
     _passage.collision_mask = get_collision_mask();
     _passage.exclude = {get_instance_id()};
-}
-
-bool NightmareSpider::_runs_rules() const {
-    const Session* session = Services::session(get_tree());
-    return !(session && session->is_client());
 }
 
 bool NightmareSpider::_sees(Vector2 point) {
@@ -67,7 +61,7 @@ Player* NightmareSpider::_nearest_prey() const {
 void NightmareSpider::_physics_process(double delta) {
     // With time stopped nothing moves, and a step of zero must not enter the stride's division.
     if (!(delta > 0.0)) return;
-    if (!_runs_rules()) {
+    if (!Session::runs_rules(this)) {
         _present_replica(delta);
         return;
     }

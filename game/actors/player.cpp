@@ -146,7 +146,7 @@ void Player::set_wolf_form(bool on) {
 Player::Role Player::get_role() const {
     const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
     if (!session || !session->playing) return Role::SOLO;
-    if (!session->is_client())
+    if (Session::runs_rules(this))
         return network_id == Session::HOST_PEER ? Role::HOST_OWN : Role::REMOTE_CONTROLLED;
     return network_id == session->local_peer() ? Role::PREDICTED : Role::REPLICA;
 }

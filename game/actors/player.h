@@ -400,7 +400,6 @@ private:
     Vector2 _stick_aim_point() const;
     Vector2 _aim_point() const;
     bool _swing_held() const;
-    bool _is_guest() const;
 
     // Swing and strikes.
     // A group member that can still take a blow, as a body in the world; nothing once it is on its way out.

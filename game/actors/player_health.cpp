@@ -170,7 +170,7 @@ void Player::heal(int64_t amount) {
 }
 
 void Player::_regenerate(double delta) {
-    if (_is_guest()) return;
+    if (!Session::runs_rules(this)) return;
     _since_hurt += delta;
     const StringName calling = PlayerClass::canonical(role);
     const bool devoted = calling == PlayerClass::CLERIC;
@@ -224,7 +224,7 @@ void Player::_die(Vector2 direction) {
     if (playing_coop(session)) {
         set_visible(false);
         _armed = StringName();
-        if (!_is_guest()) _leave_grave_cross();
+        if (Session::runs_rules(this)) _leave_grave_cross();
         died.emit();
         return;
     }

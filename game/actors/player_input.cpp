@@ -227,7 +227,3 @@ bool Player::_swing_held() const {
     return input && input->is_action_pressed(SWING);
 }
 
-bool Player::_is_guest() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
-    return session && session->is_client();
-}

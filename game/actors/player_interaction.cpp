@@ -48,7 +48,7 @@ void Player::_update_focus() {
 }
 
 void Player::interact_with_focus() {
-    if (_is_guest()) {
+    if (!Session::runs_rules(this)) {
         if (Session* session = Services::session(get_tree())) session->command("interact");
         return;
     }

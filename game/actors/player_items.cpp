@@ -64,7 +64,7 @@ bool Player::use_slot(int64_t slot) {
         return false;
     }
     if (!Items::is_consumable(item)) return false;
-    if (_is_guest()) {
+    if (!Session::runs_rules(this)) {
         // The host drinks or eats it; the pack here changes when the host's pack arrives.
         Array args;
         args.push_back(Variant(slot));
@@ -85,7 +85,7 @@ bool Player::use_held() {
 }
 
 void Player::use_chosen() {
-    if (_is_guest()) {
+    if (!Session::runs_rules(this)) {
         if (Session* session = Services::session(get_tree())) session->command("use_chosen");
         return;
     }
@@ -93,7 +93,7 @@ void Player::use_chosen() {
 }
 
 bool Player::_consume(const StringName& item) {
-    if (_is_guest() || dead || _busy || _controls_locked) return false;
+    if (!Session::runs_rules(this) || dead || _busy || _controls_locked) return false;
     if (item == Items::SPEED_POTION) {
         if (speed_potion_remaining > 0.0) return false;
         inventory->remove(item, 1);
@@ -134,7 +134,7 @@ void Player::_announce_draught(const char* text, Color color) {
 }
 
 bool Player::_tick_potions(double delta) {
-    const bool host = !_is_guest();
+    const bool host = Session::runs_rules(this);
     if (speed_potion_remaining > 0.0) {
         const double elapsed = std::min(delta, speed_potion_remaining);
         speed_potion_remaining = _count_down(speed_potion_remaining, delta);
@@ -176,7 +176,7 @@ bool Player::_tick_potions(double delta) {
 }
 
 void Player::drop_slot(int64_t index) {
-    if (_is_guest()) {
+    if (!Session::runs_rules(this)) {
         Array args;
         args.push_back(Variant(index));
         if (Session* session = Services::session(get_tree())) session->command("drop", args);

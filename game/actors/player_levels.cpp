@@ -42,7 +42,7 @@ void Player::apply_level() {
 
 void Player::add_experience(int64_t amount) {
     // Experience only grows during a run; guests are sent the totals.
-    if (_is_guest() || amount < 0) return;
+    if (!Session::runs_rules(this) || amount < 0) return;
     const int64_t before = level;
     experience += std::lround(static_cast<double>(amount) * (1.0 + boon_stats.experience));
     apply_level();
@@ -57,7 +57,7 @@ void Player::add_experience(int64_t amount) {
 }
 
 void Player::earn_kill_experience(int64_t amount) {
-    if (_is_guest()) return;
+    if (!Session::runs_rules(this)) return;
     add_experience(amount);
     const Session* session = Services::session(get_tree());
     if (!session || !session->playing) return;

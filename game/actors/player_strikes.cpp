@@ -13,7 +13,6 @@
 #include "game/building/structure.h"
 #include "game/fx/combat_fx.h"
 #include "game/network/session.h"
-#include "game/services/services.h"
 #include "game/world/follow_camera.h"
 
 namespace {
@@ -53,11 +52,6 @@ bool in_front(Vector2 offset, double reach, Vector2 direction) {
     const double d = offset.length();
     if (d > reach) return false;
     return d <= Player::POINT_BLANK || direction.dot(offset / static_cast<float>(d)) >= Player::FRONT_DOT;
-}
-
-bool guest(const Node* node) {
-    const Session* session = Services::session(node->get_tree());
-    return session && session->is_client();
 }
 
 }  // namespace
@@ -144,7 +138,7 @@ void Player::_strike(Vector2 direction) {
     if (style == CAST) _smite(direction);
 
     std::vector<StringName> outcomes;
-    if (guest(this)) {
+    if (!Session::runs_rules(this)) {
         // Only the host's copy of this avatar lands the blow; here it is only felt.
         for (Node2D* target : strike_targets(direction)) outcomes.push_back(_predict(target));
         _feel(outcomes, direction);

@@ -4,13 +4,13 @@
 #include <limits>
 
 #include "engine/physics/physics_space2d.h"
+#include "engine/scene/scene_tree.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
 #include "game/actors/strike_target.h"
 #include "game/network/session.h"
-#include "game/services/services.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ bool Player::begin_swing(Vector2 offset) {
         _bold_swing = true;
         if (animation) animation->play_action(BOLD_ACTION, weapon->get_timing().duration);
     }
-    const Session* session = Services::session(get_tree());
-    if (!(session && session->is_client())) ++network_swing_serial;
+    if (Session::runs_rules(this)) ++network_swing_serial;
     _buffered = false;
     return true;
 }

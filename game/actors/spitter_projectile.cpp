@@ -82,8 +82,7 @@ Node* SpitterProjectile::_touching(Vector2 at, float margin) {
 
 void SpitterProjectile::_physics_process(double delta) {
     if (is_queued_for_deletion() || !(delta > 0.0)) return;
-    const Session* session = Services::session(get_tree());
-    if (session && session->is_client()) return;
+    if (!Session::runs_rules(this)) return;
 
     const double step = std::min(_remaining, SPEED * delta);
     const Vector2 here = get_global_position();

@@ -81,15 +81,6 @@ bool TheEntity::is_merciful() const {
     return nightmares_seen <= 1 && (!f || !f->out);
 }
 
-bool TheEntity::_is_guest() const {
-    const Session* session = Services::session(get_tree());
-    return session && session->is_client();
-}
-
-bool TheEntity::_runs_rules() const {
-    return !_is_guest();
-}
-
 Node* TheEntity::_effects_host() const {
     return get_parent();
 }
@@ -102,7 +93,7 @@ void TheEntity::_ready() {
 }
 
 void TheEntity::_on_realm_changed(DimensionManager::Realm realm) {
-    if (_is_guest()) return;
+    if (!Session::runs_rules(this)) return;
     if (realm == DimensionManager::NIGHTMARE)
         rise();
     else
@@ -110,7 +101,7 @@ void TheEntity::_on_realm_changed(DimensionManager::Realm realm) {
 }
 
 void TheEntity::rise() {
-    if (!_runs_rules()) return;
+    if (!Session::runs_rules(this)) return;
     Player* prey = player.get();
     Campfire* f = fire.get();
     if (!enabled || !prey || !f || active) return;
@@ -194,7 +185,7 @@ bool TheEntity::_prey_alive() const {
 }
 
 void TheEntity::_physics_process(double delta) {
-    if (!_runs_rules()) return;
+    if (!Session::runs_rules(this)) return;
     _choose_prey();
     _time += delta;
     if (!active || _feasting) return;

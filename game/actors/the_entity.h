@@ -124,8 +124,6 @@ public:
     void _draw() override;
 
 private:
-    bool _runs_rules() const;
-    bool _is_guest() const;
     void _on_realm_changed(DimensionManager::Realm realm);
     void _choose_prey();
     bool _prey_alive() const;

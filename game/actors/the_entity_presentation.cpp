@@ -7,6 +7,7 @@
 #include "engine/scene/sprite2d.h"
 #include "game/actors/the_entity.h"
 #include "game/fx/combat_fx.h"
+#include "game/network/session.h"
 #include "game/props/prop_art.h"
 
 namespace {
@@ -85,7 +86,7 @@ void TheEntity::_process(double delta) {
         return;
     }
     // The physics tick, which keeps the clock, does not run on a guest's copy.
-    if (_is_guest()) {
+    if (!Session::runs_rules(this)) {
         _time += delta;
         _refresh_catch_zone();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/scene_tree.h"
 #include "game/network/online_lobby.h"
 
 QCLASS_IMPL(Session)
@@ -21,6 +22,15 @@ void Session::_enter_tree() {
 void Session::_process(double /*delta*/) {
     // Gap: the co-op connection's per-frame step (the join time-out, the party's launch, silent input
     // frames) runs here; a solo game has nothing to watch.
+}
+
+Session* Session::of(const SceneTree* tree) {
+    return tree ? dynamic_cast<Session*>(tree->get_root()->get_node_or_null("Session")) : nullptr;
+}
+
+bool Session::runs_rules(const Node* node) {
+    const Session* session = node ? of(node->get_tree()) : nullptr;
+    return !(session && session->is_client());
 }
 
 bool Session::is_client() const {

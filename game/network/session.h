@@ -10,6 +10,7 @@
 
 class OnlineLobby;
 class Player;
+class SceneTree;
 
 // The co-op session, one of the project-wide services: it exists in every game, solo or co-op, and lives
 // for the whole process (see Services). Harvest, building, quests and the interface hold no co-op logic
@@ -60,6 +61,12 @@ public:
     // True while a session is active and this peer is not the host; false in solo play and on the host.
     // Virtual so that a test can stand in a client's session.
     virtual bool is_client() const;
+    // Whether the peer that `node` lives on runs the world's rules: true in solo play, on the host, and for
+    // a node outside any tree or in a tree without a session; false only on a co-op client. Every
+    // world-changing rule asks this before it acts, so solo, host and guest stay one question.
+    static bool runs_rules(const Node* node);
+    // The tree's session service, or nullptr when the tree has none (no tree, or no services installed).
+    static Session* of(const SceneTree* tree);
     // This peer's id: the host's (1) in solo play and on the host.
     int64_t local_peer() const { return _local_peer; }
     bool peer_connected(int64_t peer) const;

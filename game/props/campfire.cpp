@@ -30,17 +30,8 @@ Campfire::Campfire() {
     set_name("Campfire");
 }
 
-bool Campfire::_is_client() const {
-    const Session* session = Services::session(get_tree());
-    return session && session->is_client();
-}
-
-bool Campfire::_runs_rules() const {
-    return !_is_client();
-}
-
 void Campfire::feed(int64_t amount) {
-    if (!_runs_rules() || amount <= 0) return;
+    if (!Session::runs_rules(this) || amount <= 0) return;
     fed += amount;
     while (level < MAX_LEVEL && fed >= LEVELS[static_cast<size_t>(level)]) {
         ++level;
@@ -59,7 +50,7 @@ bool Campfire::drain(double amount) {
     if (out) return false;
     // A drain that is not a number would leave the fuel not a number for good, and a negative one would
     // feed the fire past its fuel; neither is the weather's.
-    if (!_runs_rules() || !std::isfinite(amount) || amount < 0.0) return !out;
+    if (!Session::runs_rules(this) || !std::isfinite(amount) || amount < 0.0) return !out;
     _since_drain = 0.0;
     life = std::max(0.0, life - amount);
     life_changed.emit(life, max_life);
@@ -118,7 +109,7 @@ void Campfire::set_focused(bool focused) {
 }
 
 void Campfire::interact(Player* feeder) {
-    if (!feeder || !_runs_rules()) return;
+    if (!feeder || !Session::runs_rules(this)) return;
     const int taken = feeder->inventory->remove(Items::WOOD, static_cast<int>(FEED_STEP));
     if (taken > 0) feed(taken);
 }

@@ -129,9 +129,6 @@ private:
     // The player the prompt and `can_interact` speak for: the guest the host is acting for, else the
     // local player.
     Player* _answering_player() const;
-    // True on the host and in solo play, where the fire's rules and its sounds and texts are made.
-    bool _runs_rules() const;
-    bool _is_client() const;
 
     // Presentation (campfire_presentation.cpp).
     void _find_scene_children();

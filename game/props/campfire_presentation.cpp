@@ -18,6 +18,7 @@
 #include "game/audio/sfx.h"
 #include "game/fx/combat_fx.h"
 #include "game/lighting/flickering_light.h"
+#include "game/network/session.h"
 #include "game/props/campfire.h"
 #include "game/props/tossed_wood.h"
 #include "game/props/ward_ring.h"
@@ -182,7 +183,7 @@ void Campfire::_present_changes() {
     if (out != _seen_out) {
         _seen_out = out;
         // The host raised these in its own rules; a client learns of them only from the field.
-        if (_is_client()) {
+        if (!Session::runs_rules(this)) {
             if (out)
                 extinguished.emit();
             else
@@ -204,7 +205,7 @@ void Campfire::_present_changes() {
 
 void Campfire::_present_feeding(int64_t wood, bool level_gained) {
     // Sounds and texts are made where the rules run; clients get them through the kits' mirroring.
-    if (_runs_rules()) {
+    if (Session::runs_rules(this)) {
         const Vector2 at = get_global_position();
         Sfx::play(LOGS_SETTLE, get_parent(), at, -4.0, 0.9);
         CombatFx::float_text(get_parent(), at + Vector2(0.0f, -FED_TEXT_LIFT),
@@ -243,7 +244,7 @@ void Campfire::_present_feeding(int64_t wood, bool level_gained) {
 void Campfire::_feeding_flare() {
     _kick = std::max(_kick, FEED_KICK);
     if (_small_sparks) _small_sparks->restart();
-    if (_runs_rules()) Sfx::play(FIRE_BURST, get_parent(), get_global_position(), -7.0, 1.1);
+    if (Session::runs_rules(this)) Sfx::play(FIRE_BURST, get_parent(), get_global_position(), -7.0, 1.1);
 }
 
 void Campfire::_level_flare() {
@@ -253,7 +254,7 @@ void Campfire::_level_flare() {
     if (Viewport* view = get_viewport())
         if (auto* camera = dynamic_cast<FollowCamera*>(view->get_camera_2d()))
             camera->add_trauma(LEVEL_TRAUMA);
-    if (_runs_rules()) {
+    if (Session::runs_rules(this)) {
         Node* host = get_parent();
         const Vector2 at = get_global_position();
         CombatFx::pulse(host, at, SMALL_PULSE, SMALL_PULSE_COLOR);

@@ -60,7 +60,7 @@ DimensionManager* Services::dimension_manager(const SceneTree* tree) {
 }
 
 Session* Services::session(const SceneTree* tree) {
-    return dynamic_cast<Session*>(find(tree, "Session"));
+    return Session::of(tree);
 }
 
 bool Services::started_on_test_scene() {

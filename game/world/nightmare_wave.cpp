@@ -70,7 +70,7 @@ void NightmareWave::_enter_tree() {
         _realm_connection = realms->realm_changed.connect(
             [this](DimensionManager::Realm realm) { _on_realm_changed(realm); }, this);
         // A world made while the valley already is in the Nightmare gets its wave once the frame is done.
-        if (realms->current_realm() == DimensionManager::NIGHTMARE && _runs_rules())
+        if (realms->current_realm() == DimensionManager::NIGHTMARE && Session::runs_rules(this))
             call_deferred([this] { start(); });
     }
 }
@@ -87,11 +87,6 @@ void NightmareWave::_exit_tree() {
     if (_slow_motion) _slow_motion->kill();
     _slow_motion.reset();
     tree->set_time_scale(1.0);
-}
-
-bool NightmareWave::_runs_rules() const {
-    const Session* session = Services::session(get_tree());
-    return !(session && session->is_client());
 }
 
 Node* NightmareWave::_entities() const {
@@ -136,7 +131,7 @@ double NightmareWave::prepare_approach() {
 }
 
 void NightmareWave::_on_realm_changed(int realm) {
-    if (!_runs_rules()) return;
+    if (!Session::runs_rules(this)) return;
     if (realm == DimensionManager::NIGHTMARE) {
         // Every other listener of the change acts first: the wave rises at the end of the frame.
         call_deferred([this] { start(); });
@@ -146,7 +141,7 @@ void NightmareWave::_on_realm_changed(int realm) {
 }
 
 void NightmareWave::start(bool reinforcements) {
-    if (!_runs_rules()) return;
+    if (!Session::runs_rules(this)) return;
     DimensionManager* realms = Services::dimension_manager(get_tree());
     if (!realms || realms->current_realm() != DimensionManager::NIGHTMARE) return;
     if (remaining > 0 && !reinforcements) return;

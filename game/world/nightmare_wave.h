@@ -197,7 +197,6 @@ private:
         Vector2 anchor;
     };
 
-    bool _runs_rules() const;
     Node* _entities() const;
     Camera2D* _camera() const;
     Campfire* _fire() const;

@@ -10,6 +10,7 @@
 #include "engine/scene/tween.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
+#include "game/network/session.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/world/nightmare_wave.h"
@@ -34,7 +35,7 @@ void NightmareWave::_recount() {
 }
 
 void NightmareWave::_on_spider_died(NightmareSpider* creature, Player* /*killer*/) {
-    if (!creature || !_runs_rules()) return;
+    if (!creature || !Session::runs_rules(this)) return;
     const ObjectID id = creature->get_instance_id();
     // Quest guards and wild creatures die too; only this wave's own count.
     if (_alive.erase(id) == 0) return;
@@ -87,7 +88,7 @@ void NightmareWave::_clear() {
 }
 
 void NightmareWave::_physics_process(double delta) {
-    if (remaining <= 0 || !_runs_rules()) return;
+    if (remaining <= 0 || !Session::runs_rules(this)) return;
     _watch -= delta;
     if (_watch > 0.0) return;
     _watch = WATCH_INTERVAL;
@@ -95,7 +96,7 @@ void NightmareWave::_physics_process(double delta) {
 }
 
 void NightmareWave::watch_stragglers(double step) {
-    if (!_runs_rules()) return;
+    if (!Session::runs_rules(this)) return;
     const SceneTree* tree = get_tree();
     const Vector2 fire = _fire_position();
     std::vector<Vector2> players;

@@ -10,7 +10,6 @@
 #include "game/actors/nightmare_spider.h"
 #include "game/building/structure.h"
 #include "game/network/session.h"
-#include "game/services/services.h"
 #include "game/world/map_area.h"
 #include "game/world/nightmare_wave.h"
 
@@ -59,8 +58,7 @@ NightmareWave::Cell NightmareWave::nearest_cell(Vector2 point) {
 
 void NightmareWave::_build_grid() {
     // The grid is the host's: a guest's routes are its goals alone, and its creatures are only shown.
-    const Session* session = Services::session(get_tree());
-    if ((session && session->is_client()) || !_space()) return;
+    if (!Session::runs_rules(this) || !_space()) return;
     const Rect2i r = region();
     _grid = std::make_unique<GridPathFinder>();
     _grid->setup(r.position.x, r.position.y, r.size.x, r.size.y, Vector2(CELL, CELL));
@@ -168,8 +166,7 @@ std::vector<Vector2> NightmareWave::path_between(Cell from, Cell to) {
 }
 
 std::vector<Vector2> NightmareWave::route_between(Vector2 from, Vector2 to) {
-    const Session* session = Services::session(get_tree());
-    if (!_grid || (session && session->is_client())) return {to};
+    if (!_grid || !Session::runs_rules(this)) return {to};
     // Bodies that came or went are seen only now, when a route is next asked for.
     _refresh_stale();
     std::vector<Vector2> path = _grid->get_point_path(_first_step(from), _open_cell_near(to), true);

@@ -54,11 +54,6 @@ void Survival::set_aubrel(bool value) {
     if (broke) aubrel_broke.emit(_quiet_dawn);
 }
 
-bool Survival::_runs_rules() const {
-    const Session* session = Services::session(get_tree());
-    return !(session && session->is_client());
-}
-
 void Survival::bind(NightmareWave* wave, Campfire* fire, Player* player) {
     if (NightmareWave* old = _wave.get()) old->completed.disconnect(_wave_connection);
     if (Player* old = _player.get()) old->died.disconnect(_player_connection);
@@ -70,7 +65,7 @@ void Survival::bind(NightmareWave* wave, Campfire* fire, Player* player) {
 }
 
 void Survival::_process(double delta) {
-    if (!_runs_rules() || over) return;
+    if (!Session::runs_rules(this) || over) return;
     if (_aubrel) {
         // Daylight has no clock face, but regrowth, the atlas and the brewing still keep their hours.
         _daylight_seconds += delta;
@@ -187,7 +182,7 @@ void Survival::_summon() {
 }
 
 void Survival::_reward(int64_t nights_survived) {
-    if (!_runs_rules()) return;
+    if (!Session::runs_rules(this)) return;
     SceneTree* tree = get_tree();
     if (!tree) return;
     int64_t amount = night_experience(nights_survived);
@@ -282,7 +277,7 @@ void Survival::_lose(const String& reason) {
 }
 
 void Survival::wake_fallen(double delay) {
-    if (!_runs_rules()) return;
+    if (!Session::runs_rules(this)) return;
     if (delay > 0.0) {
         _after_real_seconds(delay, [this] { _wake_now(); });
         return;
@@ -291,7 +286,7 @@ void Survival::wake_fallen(double delay) {
 }
 
 void Survival::_wake_now() {
-    if (!_runs_rules()) return;
+    if (!Session::runs_rules(this)) return;
     std::vector<Player*> players;
     const Session* session = Services::session(get_tree());
     if (session && session->playing) {

@@ -124,7 +124,6 @@ public:
     static void _bind(ClassInfo& info);
 
 private:
-    bool _runs_rules() const;
     void _win();
     void _summon();
     void _reward(int64_t nights_survived);
