@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <enet/enet.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,57 +15,79 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A reliable call from a client to the host over ENet on loopback, answered by a reliable call back:
-// the time from sending to hearing the answer, for each of 1,000 calls, polled as fast as a frame loop
-// that does nothing else. Reports the median and the 99th percentile in microseconds.
-void BM_ReliableCallRoundTrip(benchmark::State& state) {
-    const int calls = static_cast<int>(state.range(0));
-    auto server = std::make_shared<ENetMultiplayerPeer>();
-    auto client = std::make_shared<ENetMultiplayerPeer>();
-    if (server->create_server(0, "127.0.0.1", 4, 4) != OK ||
-        client->create_client("127.0.0.1", server->get_bound_port(), 4) != OK) {
-        state.SkipWithError("cannot open loopback ENet");
-        return;
-    }
-    server->set_compression_enabled(true);
-    client->set_compression_enabled(true);
+// A client and a host over ENet on loopback, with a reliable call that the host answers by a reliable
+// call back, polled as fast as a frame loop that does nothing else.
+struct LoopbackCall {
+    std::shared_ptr<ENetMultiplayerPeer> server = std::make_shared<ENetMultiplayerPeer>();
+    std::shared_ptr<ENetMultiplayerPeer> client = std::make_shared<ENetMultiplayerPeer>();
     MultiplayerAPI host, guest;
-    host.set_multiplayer_peer(server);
-    guest.set_multiplayer_peer(client);
     bool answered = false;
-    MultiplayerAPI::RemoteCall ask{MultiplayerAPI::SENDER_ANY_PEER};
-    MultiplayerAPI::RemoteCall answer{MultiplayerAPI::SENDER_HOST_ONLY};
-    for (MultiplayerAPI* api : {&host, &guest}) {
-        api->register_call("_ask", ask,
-                           [&host](const Array&) { host.rpc_id(host.get_remote_sender_id(), "_answer"); });
-        api->register_call("_answer", answer, [&answered](const Array&) { answered = true; });
+
+    // Empty once connected, else what failed.
+    const char* open() {
+        if (server->create_server(0, "127.0.0.1", 4, 4) != OK ||
+            client->create_client("127.0.0.1", server->get_bound_port(), 4) != OK)
+            return "cannot open loopback ENet";
+        server->set_compression_enabled(true);
+        client->set_compression_enabled(true);
+        host.set_multiplayer_peer(server);
+        guest.set_multiplayer_peer(client);
+        MultiplayerAPI::RemoteCall ask{MultiplayerAPI::SENDER_ANY_PEER};
+        MultiplayerAPI::RemoteCall answer{MultiplayerAPI::SENDER_HOST_ONLY};
+        for (MultiplayerAPI* api : {&host, &guest}) {
+            api->register_call("_ask", ask,
+                               [this](const Array&) { host.rpc_id(host.get_remote_sender_id(), "_answer"); });
+            api->register_call("_answer", answer, [this](const Array&) { answered = true; });
+        }
+        bool connected = false;
+        guest.connected_to_server.connect([&connected] { connected = true; });
+        return pump_until(connected) ? "" : "the client did not connect";
     }
-    auto pump_until = [&](const bool& flag) {
+
+    bool pump_until(const bool& flag) {
         auto end = Clock::now() + std::chrono::seconds(5);
         while (!flag && Clock::now() < end) {
             guest.poll();
             host.poll();
         }
         return flag;
-    };
-    bool connected = false;
-    guest.connected_to_server.connect([&] { connected = true; });
-    if (!pump_until(connected)) {
-        state.SkipWithError("the client did not connect");
+    }
+
+    // Microseconds from sending the call to hearing the answer, or a negative number when none came.
+    double call() {
+        answered = false;
+        auto start = Clock::now();
+        guest.rpc_id(1, "_ask");
+        if (!pump_until(answered)) return -1.0;
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A reliable call from a client to the host over ENet on loopback, answered by a reliable call back:
+// the time from sending to hearing the answer, for each of 1,000 calls. Reports the median and the 99th
+// percentile in microseconds.
+void BM_ReliableCallRoundTrip(benchmark::State& state) {
+    const int calls = static_cast<int>(state.range(0));
+    LoopbackCall loop;
+    if (const char* fault = loop.open(); *fault) {
+        state.SkipWithError(fault);
         return;
     }
     std::vector<double> micros;
     for (auto _ : state) {
         micros.clear();
         for (int i = 0; i < calls; ++i) {
-            answered = false;
-            auto start = Clock::now();
-            guest.rpc_id(1, "_ask");
-            if (!pump_until(answered)) {
+            const double us = loop.call();
+            if (us < 0.0) {
                 state.SkipWithError("a call went unanswered");
                 return;
             }
-            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            micros.push_back(us);
         }
     }
     std::sort(micros.begin(), micros.end());
@@ -97,6 +120,114 @@ void BM_CallEncode(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_CallEncode)->Name("BM_CallEncode/args/50");
+
+// Two bare ENet hosts on loopback set up as ours are (the same MTU, channels and range coder), bouncing a
+// reliable packet as large as our call and one as large as our answer, drained and answered in the same
+// order as a poll of ours: the floor that a remote call by name can only approach.
+struct BarePair {
+    ENetHost* server = nullptr;
+    ENetHost* client = nullptr;
+    ENetPeer* to_server = nullptr;
+    std::vector<uint8_t> ask, answer;
+    bool answered = false;
+
+    ~BarePair() {
+        if (client) enet_host_destroy(client);
+        if (server) enet_host_destroy(server);
+    }
+
+    static void drain(ENetHost* h, std::vector<ENetPeer*>* heard, bool* done) {
+        ENetEvent e;
+        while (enet_host_service(h, &e, 0) > 0) {
+            if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+            if (heard) heard->push_back(e.peer);
+            if (done) *done = true;
+            enet_packet_destroy(e.packet);
+        }
+    }
+
+    void poll() {
+        drain(client, nullptr, &answered);
+        std::vector<ENetPeer*> heard;
+        drain(server, &heard, nullptr);
+        for (ENetPeer* p : heard)
+            enet_peer_send(p, 1, enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+
+    const char* open() {
+        ENetAddress at{};
+        if (enet_address_set_host_ip(&at, "127.0.0.1") != 0) return "no loopback address";
+        at.port = 0;
+        server = enet_host_create(&at, 4, 3 + 4, 0, 0);
+        client = enet_host_create(nullptr, 1, 3 + 4, 0, 0);
+        if (!server || !client) return "cannot open bare ENet hosts";
+        for (ENetHost* h : {server, client}) {
+            h->mtu = ENetMultiplayerPeer::MTU;
+            for (size_t i = 0; i < h->peerCount; ++i) h->peers[i].mtu = ENetMultiplayerPeer::MTU;
+            enet_host_compress_with_range_coder(h);
+        }
+        ENetAddress bound{};
+        enet_socket_get_address(server->socket, &bound);
+        at.port = bound.port;
+        to_server = enet_host_connect(client, &at, 3 + 4, 0);
+        if (!to_server) return "cannot connect bare ENet";
+        auto end = Clock::now() + std::chrono::seconds(5);
+        while (to_server->state != ENET_PEER_STATE_CONNECTED && Clock::now() < end) poll();
+        return to_server->state == ENET_PEER_STATE_CONNECTED ? "" : "bare ENet did not connect";
+    }
+
+    double call() {
+        answered = false;
+        auto start = Clock::now();
+        enet_peer_send(to_server, 1, enet_packet_create(ask.data(), ask.size(), ENET_PACKET_FLAG_RELIABLE));
+        auto end = start + std::chrono::seconds(5);
+        while (!answered && Clock::now() < end) poll();
+        if (!answered) return -1.0;
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+};
+
+// Our reliable call by name and the bare packet of the same size, taking turns call by call so that the
+// machine's load weighs on both alike: the bare median / our median (at most about 1).
+void BM_PeerRoundTrip(benchmark::State& state) {
+    const int calls = static_cast<int>(state.range(0));
+    LoopbackCall loop;
+    BarePair bare;
+    PackedByteArray bytes;
+    RemoteCallPacket::encode("_ask", Array(), bytes);
+    bare.ask = bytes;
+    RemoteCallPacket::encode("_answer", Array(), bytes);
+    bare.answer = bytes;
+    for (const char* fault : {loop.open(), bare.open()})
+        if (*fault) {
+            state.SkipWithError(fault);
+            return;
+        }
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        for (int i = 0; i < calls; ++i) {
+            const double a = loop.call();
+            const double b = bare.call();
+            if (a < 0.0 || b < 0.0) {
+                state.SkipWithError("a call went unanswered");
+                return;
+            }
+            ours.push_back(a);
+            theirs.push_back(b);
+        }
+    }
+    const double ours_median = median(ours);
+    const double bare_median = median(theirs);
+    state.counters["ratio_round_trip"] = bare_median / ours_median;
+    state.counters["ours_median_us"] = ours_median;
+    state.counters["bare_median_us"] = bare_median;
+    state.counters["bytes"] = static_cast<double>(bare.ask.size());
+}
+BENCHMARK(BM_PeerRoundTrip)
+    ->Name("BM_Peer/enet/round_trip/calls")
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
