@@ -10,6 +10,8 @@
 #include "engine/net/enet_multiplayer_peer.h"
 #include "engine/net/multiplayer_api.h"
 #include "engine/net/remote_call_packet.h"
+#include "game/network/relay_wire.h"
+#include "tests/game/network/fake_relay.h"
 
 namespace {
 
@@ -228,6 +230,42 @@ BENCHMARK(BM_PeerRoundTrip)
     ->Arg(1000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Sealing one full session datagram for the relay and opening one full datagram from it, the work the
+// relay bridge does for every datagram of an online room each way. Real time per iteration.
+void BM_RelayWireSealOpen(benchmark::State& state) {
+    const size_t size = 1392;  // the largest session datagram the bridge carries
+    const String session = "5f0c2a1e-9b7d-4c3e-8a61-0d2f4b6c8e10";
+    const String member = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+    FakeRelay relay;
+    Dictionary ticket = relay.issue(session, member, member);
+    FakeRelay::Ticket* keys = relay.ticket(ticket.get(Variant("ticket")).to_string());
+    RelayWire wire;
+    if (wire.setup(ticket) != OK || !keys) {
+        state.SkipWithError("cannot set up the codec");
+        return;
+    }
+    PackedByteArray payload = RelayWire::uuid_bytes(member);
+    payload.resize(RelayWire::ID_SIZE + size, 0x5A);
+    // The relay numbers its datagrams, and each number opens once: seal a batch ahead, outside the timing.
+    std::vector<PackedByteArray> incoming(4096);
+    size_t next = incoming.size();
+    uint64_t opened = 0;
+    for (auto _ : state) {
+        if (next == incoming.size()) {
+            state.PauseTiming();
+            for (PackedByteArray& d : incoming)
+                d = FakeRelay::seal_with(*keys, RelayWire::KIND_DATA, payload);
+            next = 0;
+            state.ResumeTiming();
+        }
+        PackedByteArray sealed = wire.pack(RelayWire::KIND_DATA, payload);
+        benchmark::DoNotOptimize(sealed.data());
+        opened += wire.unpack(incoming[next++]).has_value();
+    }
+    if (opened != static_cast<uint64_t>(state.iterations())) state.SkipWithError("a datagram did not open");
+}
+BENCHMARK(BM_RelayWireSealOpen)->Name("BM_RelayWire/seal_open/1392")->UseRealTime();
 
 }  // namespace
 
