@@ -14,6 +14,7 @@
 #include "engine/scene/sprite2d.h"
 #include "game/fx/combat_fx.h"
 #include "game/quests/quest_log.h"
+#include "game/services/groups.h"
 #include "game/world/nightmare_wave.h"
 
 QCLASS_IMPL(NightmareSpider)
@@ -131,9 +132,9 @@ void NightmareSpider::set_experience(int64_t value) {
 
 void NightmareSpider::_ready() {
     _home_destination = destination;
-    add_to_group("melee_targets");
-    add_to_group("nightmare_spiders");
-    add_to_group("reveal_behind_props");
+    add_to_group(Groups::MELEE_TARGETS);
+    add_to_group(Groups::NIGHTMARE_SPIDERS);
+    add_to_group(Groups::REVEAL_BEHIND_PROPS);
     _form_numbers();
     _build_body();
     _build_art();
@@ -179,7 +180,7 @@ bool NightmareSpider::_curse_holds() const {
     SceneTree* tree = get_tree();
     if (!tree) return false;
     // Without a quest log (a guest, a bare world) no curse holds.
-    auto* log = dynamic_cast<QuestLog*>(tree->get_first_node_in_group("quest_log"));
+    auto* log = dynamic_cast<QuestLog*>(tree->get_first_node_in_group(Groups::QUEST_LOG));
     return log && log->cursed;
 }
 

@@ -13,6 +13,7 @@
 #include "game/actors/spitter_projectile.h"
 #include "game/audio/sfx.h"
 #include "game/fx/combat_fx.h"
+#include "game/services/groups.h"
 
 namespace {
 
@@ -167,8 +168,8 @@ StringName NightmareSpider::_wound(int64_t damage, Vector2 direction, Player* ki
 }
 
 void NightmareSpider::_leave_the_living() {
-    remove_from_group("melee_targets");
-    remove_from_group("nightmare_spiders");
+    remove_from_group(Groups::MELEE_TARGETS);
+    remove_from_group(Groups::NIGHTMARE_SPIDERS);
     // Not while the physics server may be walking its bodies: at the end of the frame.
     ObjectRef<NightmareSpider> self(this);
     call_deferred([self] {

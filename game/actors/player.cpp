@@ -12,6 +12,7 @@
 #include "game/items/items.h"
 #include "game/network/acting_peer_scope.h"
 #include "game/network/session.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 
 QCLASS_IMPL(Player)
@@ -77,7 +78,7 @@ Player::Player() {
     set_collision_mask(WORLD_LAYER);
     // Joined here as well as at start-up, so a player made and bound before it enters the world is
     // already among the living for whoever looks.
-    add_to_group("player");
+    add_to_group(Groups::PLAYER);
 }
 
 Player::~Player() = default;
@@ -163,7 +164,7 @@ std::vector<Vector2> Player::aim_polygon(double length) {
 }
 
 void Player::_ready() {
-    add_to_group("player");
+    add_to_group(Groups::PLAYER);
     set_collision_mask(get_collision_mask() | STRUCTURES_LAYER);
     if (!weapon) {
         weapon = new PlayerWeapon();

@@ -25,6 +25,7 @@
 #include "game/props/interactable.h"
 #include "game/props/resource_pile.h"
 #include "game/services/dimension_manager.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 #include "game/ui/ui_style.h"
 #include "game/world/follow_camera.h"
@@ -205,7 +206,7 @@ void Player::_die(Vector2 direction) {
         _shadow->set_scale(Vector2(static_cast<float>(SHADOW_REST), static_cast<float>(SHADOW_REST)));
     _buffered = false;
 
-    remove_from_group("player");
+    remove_from_group(Groups::PLAYER);
 
     if (is_local()) {
         if (auto* target = dynamic_cast<Interactable*>(focus.get())) target->set_focused(false);
@@ -290,7 +291,7 @@ void Player::park() {
     network_swing = false;
     network_sprint = false;
     _reports.clear();
-    remove_from_group("player");
+    remove_from_group(Groups::PLAYER);
     focus = ObjectRef<Node>();
 }
 
@@ -310,7 +311,7 @@ void Player::revive(Vector2 at) {
 void Player::present_revive() {
     dead = false;
     set_visible(true);
-    add_to_group("player");
+    add_to_group(Groups::PLAYER);
     if (_body_tween) _body_tween->kill();
     _body_tween.reset();
     if (animation) {
@@ -334,7 +335,7 @@ Player* Player::nearest_alive(const Node2D* origin) {
     Player* best = nullptr;
     float best_distance = std::numeric_limits<float>::infinity();
     // Strictly nearer replaces, so of two at the same distance the earlier in the group is taken.
-    for (Node* node : origin->get_tree()->get_nodes_in_group("player")) {
+    for (Node* node : origin->get_tree()->get_nodes_in_group(Groups::PLAYER)) {
         auto* player = dynamic_cast<Player*>(node);
         if (!player || player->dead || player->is_queued_for_deletion()) continue;
         const float d = here.distance_squared_to(player->get_global_position());

@@ -9,11 +9,11 @@
 #include "game/actors/player_weapon.h"
 #include "game/network/session.h"
 #include "game/props/interactable.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 
 namespace {
 
-const StringName INTERACTABLES("interactables");
 const StringName JUMP_ACTION("jump");
 
 Interactable* as_interactable(Node* node) {
@@ -26,7 +26,7 @@ void Player::_update_focus() {
     Node* best = nullptr;
     double best_distance = INTERACT_RANGE;
     const Vector2 here = get_global_position();
-    for (Node* node : get_tree()->get_nodes_in_group(INTERACTABLES)) {
+    for (Node* node : get_tree()->get_nodes_in_group(Groups::INTERACTABLES)) {
         auto* placed = dynamic_cast<Node2D*>(node);
         Interactable* target = as_interactable(node);
         if (!placed || !target || !target->can_interact()) continue;

@@ -14,6 +14,7 @@
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/network/session.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 
 int64_t Player::experience_for(int64_t level) {
@@ -65,7 +66,7 @@ void Player::earn_kill_experience(int64_t amount) {
     constexpr double SHARE_SQUARED = SHARE_RADIUS * SHARE_RADIUS;
     // Taken before anyone gains, so nothing a gain sets off changes who shares.
     std::vector<Player*> companions;
-    for (Node* node : get_tree()->get_nodes_in_group("player")) {
+    for (Node* node : get_tree()->get_nodes_in_group(Groups::PLAYER)) {
         auto* other = dynamic_cast<Player*>(node);
         if (!other || other == this || other->dead) continue;
         if (here.distance_squared_to(other->get_global_position()) <= SHARE_SQUARED)

@@ -13,12 +13,11 @@
 #include "game/building/structure.h"
 #include "game/fx/combat_fx.h"
 #include "game/network/session.h"
+#include "game/services/groups.h"
 #include "game/world/follow_camera.h"
 
 namespace {
 
-const StringName MELEE_TARGETS("melee_targets");
-const StringName STRUCTURES("structures");
 const StringName BOW("bow");
 const StringName CAST("cast");
 const StringName KILL("kill");
@@ -115,7 +114,7 @@ std::vector<Node2D*> Player::strike_targets(Vector2 direction) {
     std::vector<Node2D*> met;
     const Vector2 here = get_global_position();
     const double r = reach();
-    for (const ObjectRef<Node>& ref : snapshot(get_tree(), MELEE_TARGETS)) {
+    for (const ObjectRef<Node>& ref : snapshot(get_tree(), Groups::MELEE_TARGETS)) {
         Node2D* target = _live_target(ref.get());
         if (!target || !in_front(target->get_global_position() - here, r, direction)) continue;
         if (_line_clear(target)) met.push_back(target);
@@ -146,7 +145,7 @@ void Player::_strike(Vector2 direction) {
     }
     const Vector2 here = get_global_position();
     const double r = reach();
-    for (const ObjectRef<Node>& ref : snapshot(get_tree(), MELEE_TARGETS)) {
+    for (const ObjectRef<Node>& ref : snapshot(get_tree(), Groups::MELEE_TARGETS)) {
         // Checked one by one as the blows land: an earlier blow may already have taken this one away.
         Node2D* target = _live_target(ref.get());
         if (!target || !in_front(target->get_global_position() - here, r, direction)) continue;
@@ -186,7 +185,7 @@ void Player::_repair_structures(Vector2 direction, std::vector<StringName>& outc
     const Vector2 here = get_global_position();
     // Mending needs no clear line: a hammer reaches a fence through the fence beside it.
     const double r = reach() + POINT_BLANK;
-    for (const ObjectRef<Node>& ref : snapshot(get_tree(), STRUCTURES)) {
+    for (const ObjectRef<Node>& ref : snapshot(get_tree(), Groups::STRUCTURES)) {
         auto* structure = dynamic_cast<Structure*>(_live_target(ref.get()));
         if (!structure || !in_front(structure->get_global_position() - here, r, direction)) continue;
         if (structure->repair(amount)) outcomes.push_back(WOOD);

@@ -11,11 +11,10 @@
 #include "game/actors/player_weapon.h"
 #include "game/actors/strike_target.h"
 #include "game/network/session.h"
+#include "game/services/groups.h"
 
 namespace {
 
-const StringName MELEE_TARGETS("melee_targets");
-const StringName NIGHTMARE_SPIDERS("nightmare_spiders");
 const StringName BOW("bow");
 const StringName BOLD_ACTION("rising_sword_slash");
 // Creatures are what a swing is mostly for: one wins over a prop at the same angle and distance.
@@ -80,7 +79,7 @@ Vector2 Player::_melee_assist(Vector2 direction) {
     const double look = reach() + ASSIST_REACH;
     Node2D* best = nullptr;
     double best_score = std::numeric_limits<double>::infinity();
-    for (Node* member : get_tree()->get_nodes_in_group(MELEE_TARGETS)) {
+    for (Node* member : get_tree()->get_nodes_in_group(Groups::MELEE_TARGETS)) {
         Node2D* target = _live_target(member);
         if (!target) continue;
         const Vector2 to = target->get_global_position() - here;
@@ -102,7 +101,7 @@ Vector2 Player::_melee_assist(Vector2 direction) {
 Vector2 Player::_bow_assist(Vector2 direction, Vector2 offset) {
     const Vector2 here = get_global_position();
     const Vector2 pointed = here + offset;
-    for (Node* member : get_tree()->get_nodes_in_group(NIGHTMARE_SPIDERS)) {
+    for (Node* member : get_tree()->get_nodes_in_group(Groups::NIGHTMARE_SPIDERS)) {
         auto* creature = dynamic_cast<NightmareSpider*>(_live_target(member));
         if (!creature || creature->dead) continue;
         const Vector2 at = creature->get_global_position();
@@ -114,7 +113,7 @@ Vector2 Player::_bow_assist(Vector2 direction, Vector2 offset) {
     }
     Node2D* best = nullptr;
     double best_score = std::numeric_limits<double>::infinity();
-    for (Node* member : get_tree()->get_nodes_in_group(MELEE_TARGETS)) {
+    for (Node* member : get_tree()->get_nodes_in_group(Groups::MELEE_TARGETS)) {
         Node2D* target = _live_target(member);
         if (!target || !is_prop_target(target)) continue;
         const Vector2 to = target->get_global_position() - here;

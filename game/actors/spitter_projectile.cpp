@@ -13,6 +13,7 @@
 #include "game/fx/combat_fx.h"
 #include "game/network/session.h"
 #include "game/services/dimension_manager.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 
 QCLASS_IMPL(SpitterProjectile)
@@ -61,7 +62,7 @@ void SpitterProjectile::set_remaining(double value) {
 }
 
 void SpitterProjectile::_ready() {
-    add_to_group("spitter_projectiles");
+    add_to_group(Groups::SPITTER_PROJECTILES);
     set_z_index(Z_INDEX);
     set_material(CombatFx::unshaded());
     // A shot belongs to the realm it was spat in.

@@ -6,13 +6,13 @@
 
 #include "game/audio/sfx.h"
 #include "game/fx/combat_fx.h"
+#include "game/services/groups.h"
 #include "game/ui/ui_style.h"
 
 QCLASS_IMPL(Structure)
 
 namespace {
 
-const StringName STRUCTURES("structures");
 // Where the mended amount floats up from, above the structure's foot point.
 constexpr Vector2 REPAIR_TEXT_LIFT{0.0f, -28.0f};
 
@@ -36,11 +36,11 @@ void Structure::_enter_tree() {
         set_collision_layer(0);
         return;
     }
-    add_to_group(STRUCTURES);
+    add_to_group(Groups::STRUCTURES);
 }
 
 void Structure::_exit_tree() {
-    remove_from_group(STRUCTURES);
+    remove_from_group(Groups::STRUCTURES);
 }
 
 void Structure::_ready() {

@@ -12,6 +12,7 @@
 #include "game/actors/player.h"
 #include "game/items/items.h"
 #include "game/network/session.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 
 QCLASS_IMPL(Campfire)
@@ -84,7 +85,7 @@ Player* Campfire::_answering_player() const {
             if (peer == session->acting_peer) return actor.get();
         return nullptr;
     }
-    for (Node* node : tree->get_nodes_in_group("player"))
+    for (Node* node : tree->get_nodes_in_group(Groups::PLAYER))
         if (auto* player = object_cast<Player>(node)) return player;
     return nullptr;
 }

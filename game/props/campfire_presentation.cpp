@@ -22,6 +22,7 @@
 #include "game/props/campfire.h"
 #include "game/props/tossed_wood.h"
 #include "game/props/ward_ring.h"
+#include "game/services/groups.h"
 #include "game/world/follow_camera.h"
 
 namespace {
@@ -84,7 +85,7 @@ CPUParticles2D* make_burst(const Burst& b) {
 }  // namespace
 
 void Campfire::_ready() {
-    add_to_group("interactables");
+    add_to_group(Groups::INTERACTABLES);
     _find_scene_children();
     _make_ring_and_sparks();
     _apply_looks();

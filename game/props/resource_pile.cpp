@@ -16,14 +16,13 @@
 #include "game/audio/sfx.h"
 #include "game/fx/combat_fx.h"
 #include "game/props/prop_art.h"
+#include "game/services/groups.h"
 #include "game/ui/ui_style.h"
 
 QCLASS_IMPL(ResourcePile)
 
 namespace {
 
-const StringName INTERACTABLES("interactables");
-const StringName LOOSE_POTIONS("loose_potions");
 const StringName DENY_CUE("deny");
 const StringName STONE_CUE("stone_pickup");
 const StringName LOGS_CUE("logs_settle");
@@ -73,9 +72,9 @@ ResourcePile* ResourcePile::of(const StringName& item, int64_t amount) {
 }
 
 void ResourcePile::_ready() {
-    add_to_group(INTERACTABLES);
+    add_to_group(Groups::INTERACTABLES);
     // The quest chain counts the potions lying about before it sets out more.
-    if (Items::is_potion(resource)) add_to_group(LOOSE_POTIONS);
+    if (Items::is_potion(resource)) add_to_group(Groups::LOOSE_POTIONS);
     if (glints) {
         _make_glint();
     } else {
@@ -141,7 +140,7 @@ String ResourcePile::interact_text() const {
     int64_t count = amount;
     // The prompt promises what the local player would receive, bonus included.
     SceneTree* tree = get_tree();
-    if (auto* player = tree ? dynamic_cast<Player*>(tree->get_first_node_in_group("player")) : nullptr)
+    if (auto* player = tree ? dynamic_cast<Player*>(tree->get_first_node_in_group(Groups::PLAYER)) : nullptr)
         count = player->gathered(resource, amount);
     return fmt::format("Gather {}   +{} {}", title, count, Items::display_name(resource));
 }
@@ -180,8 +179,8 @@ void ResourcePile::interact(Player* gatherer) {
         return;
     }
     gathered = true;
-    remove_from_group(INTERACTABLES);
-    remove_from_group(LOOSE_POTIONS);
+    remove_from_group(Groups::INTERACTABLES);
+    remove_from_group(Groups::LOOSE_POTIONS);
     // The flight is drawn tick by tick from where it is set; blending from the resting place would lag.
     set_physics_interpolated(false);
     set_modulate(Color(1.0f, 1.0f, 1.0f, 1.0f));

@@ -1,4 +1,5 @@
 #include "game/quests/quest_log.h"
+#include "game/services/groups.h"
 
 QCLASS_IMPL(QuestLog)
 
@@ -8,5 +9,5 @@ void QuestLog::_bind(ClassInfo& info) {
 
 QuestLog::QuestLog() {
     set_name("Quests");
-    add_to_group("quest_log");
+    add_to_group(Groups::QUEST_LOG);
 }

@@ -14,6 +14,7 @@
 #include "game/network/session.h"
 #include "game/props/campfire.h"
 #include "game/services/dimension_manager.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 
 QCLASS_IMPL(NightmareWave)
@@ -112,7 +113,7 @@ Vector2 NightmareWave::_fire_position() const {
 
 Player* NightmareWave::_first_player(const SceneTree* tree) {
     if (!tree) return nullptr;
-    for (Node* node : tree->get_nodes_in_group("player")) {
+    for (Node* node : tree->get_nodes_in_group(Groups::PLAYER)) {
         auto* player = dynamic_cast<Player*>(node);
         if (player && !player->dead && !player->is_queued_for_deletion()) return player;
     }

@@ -12,6 +12,7 @@
 #include "game/actors/player.h"
 #include "game/network/session.h"
 #include "game/services/dimension_manager.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 #include "game/world/nightmare_wave.h"
 
@@ -77,8 +78,8 @@ void NightmareWave::_clear() {
     for (const auto& [id, ref] : _alive) {
         NightmareSpider* spider = ref.get();
         if (!spider) continue;
-        spider->remove_from_group("melee_targets");
-        spider->remove_from_group("nightmare_spiders");
+        spider->remove_from_group(Groups::MELEE_TARGETS);
+        spider->remove_from_group(Groups::NIGHTMARE_SPIDERS);
         spider->queue_free();
     }
     _alive.clear();
@@ -101,7 +102,7 @@ void NightmareWave::watch_stragglers(double step) {
     const Vector2 fire = _fire_position();
     std::vector<Vector2> players;
     if (tree)
-        for (Node* node : tree->get_nodes_in_group("player"))
+        for (Node* node : tree->get_nodes_in_group(Groups::PLAYER))
             if (auto* player = dynamic_cast<Player*>(node); player && !player->dead)
                 players.push_back(player->get_global_position());
 

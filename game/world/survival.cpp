@@ -13,6 +13,7 @@
 #include "game/network/session.h"
 #include "game/props/campfire.h"
 #include "game/services/dimension_manager.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 #include "game/world/nightmare_wave.h"
 
@@ -42,7 +43,7 @@ void Survival::_bind(ClassInfo& info) {
 }
 
 Survival::Survival() {
-    add_to_group("survival");
+    add_to_group(Groups::SURVIVAL);
     // Drawn once, when the world is made; a restored checkpoint writes its own.
     nightmare_night = Random::shared().randi_range(FIRST_NIGHTMARE_MIN, FIRST_NIGHTMARE_MAX);
     set_physics_process(false);
@@ -186,7 +187,7 @@ void Survival::_reward(int64_t nights_survived) {
     SceneTree* tree = get_tree();
     if (!tree) return;
     int64_t amount = night_experience(nights_survived);
-    for (Node* member : tree->get_nodes_in_group("player")) {
+    for (Node* member : tree->get_nodes_in_group(Groups::PLAYER)) {
         auto* player = dynamic_cast<Player*>(member);
         if (!player || player->dead || !player->is_inside_tree()) continue;
         player->add_experience(amount);
