@@ -196,6 +196,10 @@ Error Files::replace_atomically(const String& path, const uint8_t* data, size_t 
         ::unlink(temp.c_str());
         return e;
     }
+    return sync_folder_of(path);
+}
+
+Error Files::sync_folder_of(const String& path) {
     return sync_folder(folder_of(path));
 }
 

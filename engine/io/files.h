@@ -48,7 +48,10 @@ public:
         return replace_atomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
 
-    // Copies a file's bytes over `to`, replacing it.
+    // Flushes the folder that holds `path` to the disk, so a rename into it survives a power cut.
+    static Error sync_folder_of(const String& path);
+
+    // Copies a file's bytes over `to`, replacing it, and flushes the copy to the disk.
     static Error copy(const String& from, const String& to);
     // Renames `from` to `to`, replacing `to` when it exists.
     static Error rename(const String& from, const String& to);
