@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/core/error.h"
+#include "engine/core/variant.h"
+
+// The solo run's checkpoint on disk: one file `path` beside its companions `path` + ".tmp" (a new
+// checkpoint while it is written and verified) and `path` + ".bak" (the one it replaced). Each file is the
+// magic "QVR1", the raw SHA-256 of the payload and the payload, the binary form of one dictionary. A save
+// never destroys the last good checkpoint, and every read migrates older checkpoints and checks every
+// field before anything trusts them. Every operation is static.
+// Gap: the node "SaveGame" that runs the autosave clock, `save_world` (the refusal `unavailable_reason`,
+// then the world's `snapshot`, then `_write_payload`), `has_save`, `summary` and `restore_world`, with
+// `snapshot` and `apply_snapshot`, arrive with the checkpoint's snapshot and autosave.
+class SaveGame {
+public:
+    SaveGame() = delete;
+
+    static constexpr int64_t VERSION = 1;
+    static constexpr int64_t MAX_BYTES = 4 * 1024 * 1024;
+    static constexpr const char* FILE_NAME = "forest.save";  // in the user data directory
+    static constexpr const char* MAGIC = "QVR1";
+    static constexpr size_t MAGIC_SIZE = 4;
+    static constexpr size_t HEADER_SIZE = MAGIC_SIZE + 32;  // the magic and the payload's digest
+    // The smallest file read: the header and a payload of at least four bytes.
+    static constexpr int64_t MIN_BYTES = static_cast<int64_t>(HEADER_SIZE) + 4;
+    static constexpr int64_t MAX_RECORDS = 4000;  // entities, and regrowth sites
+    static constexpr int64_t MAX_GUARDS = 100;    // of one quest site
+
+    static constexpr const char* WRITE_FAILED = "Could not write the checkpoint. Check available disk space.";
+    static constexpr const char* VERIFY_FAILED =
+        "The checkpoint could not be verified. Your previous save was kept.";
+    static constexpr const char* BACKUP_FAILED =
+        "Could not back up the checkpoint. Your previous save was kept.";
+    static constexpr const char* REPLACE_FAILED =
+        "Could not replace the checkpoint. Your previous save was kept.";
+
+    static const std::array<const char*, 2> OLD_STONES;
+    static const std::array<const char*, 2> REMOVED_BLUEPRINTS;
+    static const std::array<std::pair<const char*, const char*>, 3> RENAMED_QUEST_KEYS;
+    // Each potion timer of the player and the most it may hold.
+    static const std::array<std::pair<const char*, double>, 5> POTION_TIMERS;
+
+    // Where the checkpoint lives for the whole process; empty means FILE_NAME in the user data directory.
+    static String path;
+    // The player's message for the last refused or failed save or continue; empty after a success.
+    static String last_error;
+
+    // The file that `path` names now.
+    static String file_path();
+
+    // Steps three to seven of a save: the payload is written to the `.tmp` file and flushed to the disk,
+    // read back and verified, the current checkpoint (when it reads back valid) copied to the `.bak` file,
+    // and the `.tmp` renamed over the current one, whose folder is then flushed too.
+    static Error _write_payload(const PackedByteArray& payload);
+
+    // The current checkpoint, migrated and checked, or the backup's when the current one gives nothing,
+    // or an empty dictionary.
+    static Dictionary _read_checkpoint();
+    // One file's migrated and checked dictionary, or an empty one on any refusal, which is never told.
+    static Dictionary _read_file(const String& file);
+    static PackedByteArray _checksum(const PackedByteArray& payload);
+
+    // Migrates the dictionary in place and answers whether every rule of a checkpoint holds.
+    static bool _valid(Dictionary& data);
+    // Brings an older build's checkpoint up to date in place; a dictionary already current is unchanged.
+    static void _migrate(Dictionary& data);
+    static void _migrate_items(Dictionary& data);
+    static void _migrate_stone(Dictionary& data);
+    static void _migrate_obsidian(Dictionary& data);
+    // The characters of a text or a name; empty for any other kind.
+    static String _name_of(const Variant& value);
+
+    // True when the record holds, for every key of the schema, a value of exactly that kind; a missing
+    // key is the nil kind.
+    static bool _has_types(const Dictionary& record,
+                           const std::vector<std::pair<const char*, Variant::Type>>& schema);
+};
