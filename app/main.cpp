@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -85,6 +86,25 @@ int run_windowed(long frames) {
     return tree.get_exit_code();
 }
 
+// The frame count of `--frames`, or -1 (run until quit) when it is absent; false when it is given but is no
+// count the loop can reach.
+bool read_frames(const Args& args, long& frames) {
+    frames = -1;
+    String text;
+    // A bare `--frames` at the end has no value, yet was surely meant as a count.
+    if (!args.get_value("--frames", text) && !args.has("--frames")) return true;
+    char* end = nullptr;
+    errno = 0;
+    long count = std::strtol(text.c_str(), &end, 10);
+    bool whole = !text.empty() && end && *end == '\0' && errno != ERANGE && count >= 0;
+    if (!whole) {
+        std::fprintf(stderr, "quorvel: --frames wants a whole number of frames, got \"%s\"\n", text.c_str());
+        return false;
+    }
+    frames = count;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,15 +112,11 @@ int main(int argc, char** argv) {
     Args::set_process(Args(argc, argv));
     const Args& args = Args::process();
     long frames = -1;
-    String text;
-    if (args.get_value("--frames", text)) {
-        char* end = nullptr;
-        frames = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || !end || *end != '\0' || frames < 0) {
-            std::fprintf(stderr, "quorvel: --frames wants a whole number of frames, got \"%s\"\n",
-                         text.c_str());
-            return 2;
-        }
+    if (!read_frames(args, frames)) return 2;
+    if (args.headless() && args.capture()) {
+        std::fprintf(stderr,
+                     "quorvel: --capture saves pictures of the window, so it cannot run with --headless\n");
+        return 2;
     }
     if (args.headless()) return run_headless(frames < 0 ? 1 : frames);
     return run_windowed(frames);

@@ -6,7 +6,12 @@ String DisplayServer::last_error;
 
 namespace {
 DisplayServer* singleton = nullptr;
+
+// SDL's stand-ins for a missing display: they take a window and draw it into memory.
+bool shows_a_window(const char* driver) {
+    return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
+}  // namespace
 
 DisplayServer::DisplayServer() = default;
 
@@ -27,6 +32,17 @@ Error DisplayServer::open(const String& title, int width, int height, WindowMode
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         last_error = String("no display could be opened: ") + SDL_GetError();
         return ERR_CANT_CREATE;
+    }
+    // With no display to reach, SDL falls back to a driver that draws where nobody can see; a player
+    // would wait on an invisible window. Only a user who asked for such a driver gets one.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !shows_a_window(driver)) {
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (!asked || !*asked) {
+            last_error =
+                String("no display is available: SDL found only its \"") + driver + "\" video driver";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return ERR_UNAVAILABLE;
+        }
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

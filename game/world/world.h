@@ -101,13 +101,16 @@ private:
     void _capture();
     // Waits `seconds`, then for the next drawn frame, and saves its picture; then runs `then`.
     void _capture_after(double seconds, const char* picture, std::function<void()> then);
-    void _save_capture(const char* picture);
+    // False when the picture could not be saved; the warning log says why.
+    bool _save_capture(const char* picture);
 
     Player* _player() const;
     Campfire* _fire() const;
 
     Opening _opening = OPENING_NONE;
     bool _resumed = false;
+    // A capture that lost a picture still tries the next, then ends the process as failed.
+    bool _capture_lost = false;
     ObjectRef<NightmareWave> _wave;
     ObjectRef<Survival> _survival;
 };

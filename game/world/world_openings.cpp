@@ -52,7 +52,7 @@ void World::_capture() {
         if (DimensionManager* realms = Services::dimension_manager(world->get_tree()))
             realms->set_realm(DimensionManager::NIGHTMARE);
         world->_capture_after(CAPTURE_NIGHTMARE_SECONDS, NIGHTMARE_PICTURE, [self] {
-            if (World* w = self.get()) w->get_tree()->quit();
+            if (World* w = self.get()) w->get_tree()->quit(w->_capture_lost ? 1 : 0);
         });
     });
 }
@@ -69,7 +69,7 @@ void World::_capture_after(double seconds, const char* picture, std::function<vo
             // The picture is the first frame drawn after the wait, read before it is shown.
             world->get_tree()->get_root_viewport()->frame_post_draw.connect(
                 [self, picture, then] {
-                    if (World* w = self.get()) w->_save_capture(picture);
+                    if (World* w = self.get()) w->_capture_lost |= !w->_save_capture(picture);
                     then();
                 },
                 world, CONNECT_ONE_SHOT);
@@ -77,21 +77,22 @@ void World::_capture_after(double seconds, const char* picture, std::function<vo
         this);
 }
 
-void World::_save_capture(const char* picture) {
+bool World::_save_capture(const char* picture) {
     std::shared_ptr<Image> shot = get_tree()->get_root_viewport()->get_screen_image();
     if (!shot || shot->is_empty()) {
         Log::warning(fmt::format(
             "The capture has no picture of the screen for {}: the game runs without a window.", picture));
-        return;
+        return false;
     }
     String root = ResourceLoader::get_resource_root();
     if (root.empty()) {
         Log::warning(fmt::format("The capture could not save {}: the game has no resource folder.", picture));
-        return;
+        return false;
     }
     String folder = root + "/" + CAPTURE_FOLDER;
     String file = folder + "/" + picture;
     Error err = Files::make_dir_recursive(folder);
     if (err == OK) err = shot->save_png(file);
     if (err != OK) Log::warning(fmt::format("The capture could not save {}: {}.", file, error_name(err)));
+    return err == OK;
 }

@@ -15,6 +15,7 @@
 #include "game/services/dimension_manager.h"
 #include "game/world/world.h"
 #include "tests/game/world/world_fixture.h"
+#include "tests/support/game_process.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/warning_capture.h"
@@ -110,7 +111,7 @@ TEST_F(WorldTest, TheCaptureWaitsForItsDelaysAndADrawnFrameThenQuits) {
     EXPECT_NEAR(saved.get_pixel(3, 3).r, nightmare.r, 0.01f);
 }
 
-TEST_F(WorldTest, ACaptureWithoutAPictureOfTheScreenSaysSoAndGoesOn) {
+TEST_F(WorldTest, ACaptureWithoutAPictureOfTheScreenSaysSoGoesOnAndFails) {
     LinkedResourceRoot linked;
     ScopedResourceRoot root(linked.path);
     arguments({"--capture"});
@@ -123,6 +124,12 @@ TEST_F(WorldTest, ACaptureWithoutAPictureOfTheScreenSaysSoAndGoesOn) {
     EXPECT_NE(warnings.lines()[0].find("forest.png"), std::string::npos) << warnings.lines()[0];
     EXPECT_FALSE(fs::exists(linked.picture(World::FOREST_PICTURE)));
     EXPECT_EQ(Services::dimension_manager(&tree)->current_realm(), DimensionManager::NIGHTMARE);
+    // The Nightmare picture is still taken, and the lost one fails the run.
+    run_seconds(2.1);
+    draw_frame(tree, Color(0.5f, 0.0f, 0.1f, 1.0f));
+    EXPECT_TRUE(fs::exists(linked.picture(World::NIGHTMARE_PICTURE)));
+    EXPECT_TRUE(tree.is_quit_requested());
+    EXPECT_EQ(tree.get_exit_code(), 1);
 }
 
 namespace {
@@ -195,4 +202,24 @@ TEST(WorldCaptureWindow, TheGameSavesAForestAndANightmarePictureAndQuits) {
         EXPECT_GT(s.varied_share, 0.3);
         std::printf("the capture's picture: %s\n", file.c_str());
     }
+}
+
+// A script that relies on the pictures is told when they could not be saved: both are tried, both are
+// named, and the process ends as failed.
+TEST(WorldCaptureWindow, PicturesThatCannotBeSavedEndTheGameAsFailed) {
+    LinkedResourceRoot linked;
+    // A plain file where the pictures' folder belongs stops even a process run as root.
+    std::FILE* blocker = std::fopen((fs::path(linked.path) / World::CAPTURE_FOLDER).c_str(), "w");
+    ASSERT_NE(blocker, nullptr);
+    std::fclose(blocker);
+    std::string why;
+    if (!ensure_display(why)) GTEST_SKIP() << why;
+    const std::string resources = linked.path;
+    GameRun run = run_game(QUORVEL_EXECUTABLE, {"--capture"}, 120,
+                           [&resources] { setenv("QUORVEL_RESOURCES", resources.c_str(), 1); });
+    if (run.errors.find("no display is available") != std::string::npos) GTEST_SKIP() << run.errors;
+    ASSERT_FALSE(run.timed_out) << run.errors;
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find(World::FOREST_PICTURE), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(World::NIGHTMARE_PICTURE), std::string::npos) << run.errors;
 }
