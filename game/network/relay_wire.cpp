@@ -42,6 +42,9 @@ Error RelayWire::setup(const Dictionary& ticket) {
         _keys[i] = Crypto::hmac_sha256(raw, std::string_view(LABELS[i], LABEL_SIZE));
         if (_keys[i].size() != Crypto::SHA256_SIZE) return ERR_INVALID_DATA;
     }
+    _send_mac = HmacSha256(_keys[KEY_SEND_AUTH]);
+    _receive_mac = HmacSha256(_keys[KEY_RECEIVE_AUTH]);
+    if (!_send_mac.is_valid() || !_receive_mac.is_valid()) return ERR_INVALID_DATA;
     _sid = std::move(sid);
     _sequence = 0;
     _highest = -1;
@@ -81,7 +84,7 @@ PackedByteArray RelayWire::pack(int kind, const PackedByteArray& payload, const 
         if (sealed.size() != payload.size()) return PackedByteArray();
         out.insert(out.end(), sealed.begin(), sealed.end());
     }
-    PackedByteArray tag = Crypto::hmac_sha256(_keys[KEY_SEND_AUTH], out.data(), out.size());
+    PackedByteArray tag = _send_mac.digest(out.data(), out.size());
     if (tag.size() < TAG_SIZE) return PackedByteArray();
     out.insert(out.end(), tag.begin(), tag.begin() + TAG_SIZE);
     return out;
@@ -96,7 +99,7 @@ std::optional<RelayWire::Opened> RelayWire::unpack(const PackedByteArray& datagr
     const int kind = datagram[4];
     if (kind != KIND_DATA && kind != KIND_ACKNOWLEDGEMENT) return std::nullopt;
     const size_t body = size - TAG_SIZE;
-    PackedByteArray tag = Crypto::hmac_sha256(_keys[KEY_RECEIVE_AUTH], datagram.data(), body);
+    PackedByteArray tag = _receive_mac.digest(datagram.data(), body);
     if (tag.size() < TAG_SIZE ||
         !Crypto::constant_time_equals(tag.data(), TAG_SIZE, datagram.data() + body, TAG_SIZE))
         return std::nullopt;

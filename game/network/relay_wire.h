@@ -8,6 +8,7 @@
 
 #include "engine/core/error.h"
 #include "engine/core/variant.h"
+#include "engine/io/hmac_sha256.h"
 
 // Seals the datagrams this machine sends to the online relay and opens the ones it receives. Every relay
 // datagram is encrypted, authenticated, numbered and bound to one relay session, with keys derived from one
@@ -98,6 +99,9 @@ private:
     bool _ready = false;
     PackedByteArray _sid;
     std::array<PackedByteArray, 4> _keys;
+    // The two authentication subkeys made ready once, since every datagram is tagged under one of them.
+    HmacSha256 _send_mac;
+    HmacSha256 _receive_mac;
     uint64_t _sequence = 0;
     int64_t _highest = -1;
     // The numbers accepted within the window, as bits back from `_highest`: bit i stands for _highest - i.
