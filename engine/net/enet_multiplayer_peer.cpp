@@ -6,6 +6,8 @@
 
 #include "engine/core/log.h"
 
+static_assert(ENetMultiplayerPeer::THROTTLE_SCALE == ENET_PEER_PACKET_THROTTLE_SCALE);
+
 namespace {
 
 // ENet channel 0 carries only the host's system messages; a session's channel 0 has one ENet channel

@@ -21,6 +21,8 @@ public:
     // client's first full world state) stays far below these.
     static constexpr size_t MAX_PACKET_BYTES = 1u << 20;
     static constexpr size_t MAX_WAITING_BYTES = 2u << 20;
+    // The full scale of ENet's unreliable-packet throttle: an acceleration of this much opens it at once.
+    static constexpr uint32_t THROTTLE_SCALE = 32;
     // Channels a session may ask for besides channel 0.
     static constexpr int MAX_CHANNELS = 32;
 
@@ -44,7 +46,8 @@ public:
     void set_bandwidth_limit(uint32_t incoming, uint32_t outgoing);
     // The unreliable-packet throttle of one connected peer (ENet's interval, acceleration, deceleration).
     void set_peer_throttle(int64_t peer, uint32_t interval_ms, uint32_t acceleration, uint32_t deceleration);
-    // When a silent peer counts as gone: ENet's retry limit and the least and most milliseconds.
+    // When a silent peer counts as gone: ENet's retry limit (0 keeps its default) and the least and most
+    // milliseconds.
     void set_peer_timeout(int64_t peer, uint32_t limit, uint32_t minimum_ms, uint32_t maximum_ms);
     // The mean round trip to a peer as ENet measures it, 0 when unknown.
     uint32_t get_peer_round_trip_ms(int64_t peer) const;

@@ -9,3 +9,8 @@ OnlineLobby::OnlineLobby() {
     set_process(false);
     set_physics_process(false);
 }
+
+void OnlineLobby::close() {
+    // Gap: leaving the room, freeing the relay bridge and forgetting the token come with the online lobby
+    // client; no room can be open before it.
+}

@@ -7,7 +7,7 @@
 //
 // Gap: rooms, the membership token, heartbeats, polls, relay tickets, the ready flag, the start and the
 // relay bridge are the online lobby client's own work, which is not part of this build. Until then it
-// only answers that no online room is open.
+// only answers that no online room is open and no request is under way.
 class OnlineLobby : public Node {
     QCLASS(OnlineLobby, Node)
 public:
@@ -15,4 +15,9 @@ public:
 
     // True only while an online room is open or being opened.
     bool enabled = false;
+    // True while an operation on the room is in flight; the host cannot begin meanwhile.
+    bool busy = false;
+
+    // Leaves the room and forgets it; it never fails. With no room open there is nothing to leave.
+    void close();
 };

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/net/multiplayer_api.h"
 #include "engine/scene/scene_tree.h"
 #include "game/network/online_lobby.h"
 
 QCLASS_IMPL(Session)
 
-Session::Session() {
+Session::Session() : _api(std::make_unique<MultiplayerAPI>()) {
     // Lobby time-outs and the loading of the party must run on behind a paused tree.
     set_process_mode(PROCESS_MODE_ALWAYS);
     set_physics_process(false);
+    _register_calls();
 }
+
+Session::~Session() = default;
 
 void Session::_enter_tree() {
     if (online) return;
@@ -20,8 +24,10 @@ void Session::_enter_tree() {
 }
 
 void Session::_process(double /*delta*/) {
-    // Gap: the co-op connection's per-frame step (the join time-out, the party's launch, silent input
-    // frames) runs here; a solo game has nothing to watch.
+    // The offline peer of a solo game hears nothing, so this costs nothing there.
+    _api->poll();
+    _check_deadlines();
+    // Gap: silent input frames are stopped here, with the co-op play traffic.
 }
 
 Session* Session::of(const SceneTree* tree) {
@@ -34,13 +40,15 @@ bool Session::runs_rules(const Node* node) {
 }
 
 bool Session::is_client() const {
-    return active && _local_peer != HOST_PEER;
+    return active && local_peer() != HOST_PEER;
 }
 
-bool Session::peer_connected(int64_t /*peer*/) const {
-    // Gap: with the co-op connection, an active session asks its transport whether the peer is fully
-    // connected. Without a transport no peer is.
-    return false;
+int64_t Session::local_peer() const {
+    return _api->get_unique_id();
+}
+
+bool Session::peer_connected(int64_t peer) const {
+    return active && _api->has_peer(peer);
 }
 
 bool Session::is_absent(int64_t peer) const {
@@ -57,29 +65,29 @@ bool Session::routes_feedback() const {
 void Session::command(const String& /*kind*/, const Array& /*args*/) {
     // The host and a solo game act directly; only a playing client hands its wishes to the host.
     if (!playing || !is_client()) return;
-    // Gap: sending the command reliably to the host belongs to the co-op connection.
+    // Gap: sending the command reliably to the host belongs to the co-op play traffic.
 }
 
 void Session::ping(const Vector2& /*point*/) {
     // A solo atlas pings by itself.
     if (!active) return;
-    // Gap: the co-op connection sends the ping to every peer's atlas.
+    // Gap: the co-op play traffic sends the ping to every peer's atlas.
 }
 
 void Session::letter_to_all(const String& /*title*/, const String& /*body*/, const String& /*signature*/) {
     // With no bound world there is nobody to show it to: a solo caller shows its letter itself.
     if (!world) return;
-    // Gap: the co-op connection shows the letter on the host and every loaded client.
+    // Gap: the co-op play traffic shows the letter on the host and every loaded client.
 }
 
 void Session::show_letter(const String& /*title*/, const String& /*body*/, const String& /*signature*/) {
     if (!world) return;
-    // Gap: the bound world's letter reader shows it, once the co-op connection binds worlds.
+    // Gap: the bound world's letter reader shows it, with the co-op play traffic.
 }
 
 void Session::action_result(const String& /*message*/) {
     if (!world) return;
-    // Gap: the bound world's HUD shows the message as a toast, once the co-op connection binds worlds.
+    // Gap: the bound world's HUD shows the message as a toast, with the co-op play traffic.
 }
 
 void Session::mirror(const StringName& /*kind*/, Node* /*host_node*/, const Vector2& /*position*/,
@@ -91,36 +99,14 @@ void Session::mirror(const StringName& /*kind*/, Node* /*host_node*/, const Vect
 
 void Session::player_hurt(Player* /*player*/, const Vector2& /*direction*/) {
     if (!playing || is_client()) return;
-    // Gap: the co-op connection tells the loaded clients to show the hurt on their copy of the player.
+    // Gap: the co-op play traffic tells the loaded clients to show the hurt on their copy of the player.
 }
 
 void Session::send_ui_sound(const StringName& /*cue*/, double /*volume_db*/, double /*pitch*/,
                             double /*pitch_jitter*/) {
     // Without a connected acting peer the sound has nobody to go to.
     if (!routes_feedback()) return;
-    // Gap: the co-op connection sends the cue unreliably to the acting client.
-}
-
-void Session::bind_world(Node* /*world_root*/) {
-    // A solo world binds nothing: its one player already is the host's.
-    if (!playing) return;
-    // Gap: binding the party's players, name plates, the defeat test and replication to the world
-    // belongs to the co-op connection.
-}
-
-void Session::disconnect_session(const String& reason) {
-    // Gap: telling the guests that the host left, closing the online room and the transport, and, when a
-    // run was playing, returning everyone to the title belong to the co-op connection.
-    active = false;
-    playing = false;
-    roster.clear();
-    actors.clear();
-    ready_peers.clear();
-    acting_peer = 0;
-    world.reset();
-    status = reason;
-    changed.emit();
-    if (!reason.empty()) failed.emit(reason);
+    // Gap: the co-op play traffic sends the cue unreliably to the acting client.
 }
 
 String Session::clean_name(const String& nickname) {

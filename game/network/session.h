@@ -1,13 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "engine/core/error.h"
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node.h"
 
+class MultiplayerAPI;
+class MultiplayerPeer;
 class OnlineLobby;
 class Player;
 class SceneTree;
@@ -17,11 +24,12 @@ class SceneTree;
 // of their own: they read its state and queries to learn whether they run the rules (the host or a solo
 // game) or only ask and present (a co-op client), and call operations that do nothing outside a co-op run.
 //
-// This build has the solo face only: no session can be entered yet, so every member keeps its solo
-// value and every operation does what it does outside a co-op run.
-// Gap: `host` and `join`, the roster handshake and lobby, the begin, load and launch, seats and
-// rejoining, input frames, commands, host messages and the transport they travel on belong to the co-op
-// connection, which is not part of this build.
+// It owns everything of a co-op game that outlives one world scene: the transport and its remote calls,
+// the roster, and the lobby handshake that takes every player from the lobby into one freshly loaded
+// world at the same moment (session_lobby.cpp). A LAN game and an online room look the same here: an
+// online room is an ordinary session on the loopback address whose datagrams the relay bridge carries.
+// Gap: input frames, commands and the host's messages during play travel over the co-op play traffic,
+// which is not part of this build.
 class Session : public Node {
     QCLASS(Session, Node)
 public:
@@ -31,7 +39,54 @@ public:
     static constexpr size_t NAME_LIMIT = 24;
     static constexpr int64_t PRESTIGE_MAX = 999;
 
+    // The UDP port a lobby is hosted on and joined at unless another is given.
+    static constexpr int PORT = 24567;
+    // Most roster members, host included; the transport admits one fewer clients.
+    static constexpr int LIMIT = 5;
+    // The version a client registers with; every peer of a session speaks the same one.
+    static constexpr int64_t PROTOCOL = 11;
+    // Transport channels 1 to CHANNELS, besides the default channel 0.
+    static constexpr int CHANNELS = 4;
+    // Bounds of a connected peer's time-out, in milliseconds.
+    static constexpr uint32_t TIMEOUT_MIN = 15000;
+    static constexpr uint32_t TIMEOUT_MAX = 45000;
+    // The measuring interval of the unreliable-packet throttle, which is tuned never to hold packets back.
+    static constexpr uint32_t THROTTLE_INTERVAL_MS = 5000;
+    // How long the host blocks after its farewell, so the farewell leaves before the transport closes.
+    static constexpr uint64_t FAREWELL_MS = 60;
+    // Deadlines on the process clock: a connected peer must register, a joining client must get the
+    // roster, and every player must load the world, within these.
+    static constexpr uint64_t REGISTER_MS = 10000;
+    static constexpr uint64_t CONNECT_MS = 12000;
+    static constexpr uint64_t LOADING_MS = 25000;
+
+    static inline const String NO_SEAT{
+        "That expedition has already begun, and has no seat under your name. Returning? Use the name you left "
+        "with."};
+    static inline const String LOST_HOST{
+        "Lost connection to the host. If they are still playing, join again with the same room code or "
+        "address to pick up where you left off."};
+    static inline const String CONNECT_FAILED{"Could not connect. Check the address, UDP port and firewall."};
+    static inline const String CONNECT_TIMED_OUT{"Connection timed out. The lobby may be full or already playing."};
+    static inline const String LOST_CONNECTION{"Lost connection to the host."};
+    static inline const String HOST_LEFT{"The host left the expedition."};
+
+    // Where the co-op players stand when the run begins: the first at START, each next one STEP further.
+    static constexpr Vector2 START{100.0f, 100.0f};
+    static constexpr float STEP = 44.0f;
+
+    // Opens the transport of a new session: a server on `port` at the bind address `address`, admitting
+    // LIMIT - 1 clients, or (`server` false) a client to `address` and `port`; both with channels 0 to
+    // CHANNELS, compressed, without bandwidth limits, and never relaying between clients. The default
+    // opens ENet; a test hands over its in-process transport instead.
+    using TransportFactory =
+        std::function<Error(bool server, const String& address, int port, std::shared_ptr<MultiplayerPeer>& out)>;
+    static Error open_enet(bool server, const String& address, int port, std::shared_ptr<MultiplayerPeer>& out);
+
     Session();
+    ~Session() override;
+
+    TransportFactory transport_factory = &Session::open_enet;
 
     // State, written only by the session itself unless said otherwise.
     bool active = false;   // a host or client session exists
@@ -67,12 +122,27 @@ public:
     static bool runs_rules(const Node* node);
     // The tree's session service, or nullptr when the tree has none (no tree, or no services installed).
     static Session* of(const SceneTree* tree);
-    // This peer's id: the host's (1) in solo play and on the host.
-    int64_t local_peer() const { return _local_peer; }
+    // This peer's id as the transport gave it: the host's (1) in solo play and on the host.
+    int64_t local_peer() const;
+    // The peer is one this session can call and its connection is fully established.
     bool peer_connected(int64_t peer) const;
     bool is_absent(int64_t peer) const;
     // True while the host runs a guest's command: interface sounds then go to that guest.
     bool routes_feedback() const;
+    // The UDP port the hosted lobby listens on (the one the system chose for port 0); 0 without one.
+    int server_port() const;
+
+    // Entering and leaving a session (session_lobby.cpp).
+    // Opens a lobby on `port` (0 for any free port) at `bind_address` ("*" for every interface).
+    Error host(int port = PORT, const String& bind_address = "*");
+    // Connects to a lobby; the roster arrives once the host has taken the registration.
+    Error join(const String& address, int port = PORT);
+    // A client's ready toggle; the host's own member is always ready.
+    void set_ready(bool ready);
+    // The host may begin: every member is ready, no online request is under way, the run has not begun.
+    bool can_start() const;
+    // The host begins the run on every connected member and then here.
+    void start();
 
     // Operations other subsystems call; outside a co-op run each does nothing, or acts only locally.
     void command(const String& kind, const Array& args = Array());
@@ -84,9 +154,11 @@ public:
     virtual void mirror(const StringName& kind, Node* host_node, const Vector2& position, const Array& args);
     void player_hurt(Player* player, const Vector2& direction);
     virtual void send_ui_sound(const StringName& cue, double volume_db, double pitch, double pitch_jitter);
+    // Called by the world root as the last step of building a world: places the party in it.
     void bind_world(Node* world_root);
-    // Ends the session: clears the state, keeps the reason as `status`, signals changed and, with a
-    // reason, failed. Outside a run the world is left as it is.
+    // Leaves or closes the session from any state: the host tells its guests first; a run in progress
+    // returns this peer to the title. Keeps the reason as `status`, signals changed and, with a reason,
+    // failed.
     void disconnect_session(const String& reason = String());
 
     // A roster member's shown name: the nickname trimmed of surrounding white space and cut to
@@ -94,14 +166,50 @@ public:
     static String clean_name(const String& nickname);
     // A roster member's prestige: 0 to PRESTIGE_MAX, 0 when the sent value is not a whole number.
     static int64_t clean_prestige(const Variant& prestige);
-    // Gap: a member's role must be a calling of PlayerClass and its boons are cleaned by Boons; both
-    // checks join the registration of the co-op connection together with those catalogues.
+    // A roster sent by the host holds only integer keys to member records of the member's field types,
+    // at most LIMIT of them; anything else is a roster a client must not take.
+    static bool is_roster(const Variant& value);
 
     void _enter_tree() override;
     void _process(double delta) override;
 
 private:
-    // The offline peer answers as the host, so a solo game runs every rule itself.
-    // Gap: the transport of the co-op connection gives joined clients their own id.
-    int64_t _local_peer = HOST_PEER;
+    // Remote calls (session_lobby.cpp).
+    void _register_calls();
+    void _register(const Array& args);
+    void _roster(const Array& args);
+    void _ready_request(const Array& args);
+    void _begin();
+    void _loaded();
+    void _launch();
+    void _told_to_leave(const Array& args);
+
+    // Transport events and the lobby's own steps.
+    void _on_peer_connected(int64_t peer);
+    void _on_connected_to_server();
+    void _peer_left(int64_t peer);
+    void _broadcast_roster();
+    void _try_launch();
+    void _check_deadlines();
+    void _announce_departure();
+    void _tune(int64_t peer);
+    // Drops a client: gently (after what is queued for it), or at once.
+    void _drop(int64_t peer, bool now = false);
+    Error _open(bool server, const String& address, int port);
+    // The host's member record, made from this peer's own choices and the profile.
+    Dictionary _own_member() const;
+    // The roster's peers other than the host whose connection stands, in roster order.
+    std::vector<int64_t> _connected_members() const;
+
+    std::unique_ptr<MultiplayerAPI> _api;
+    // A client's start of waiting for the roster, on the process clock; none when not waiting.
+    std::optional<uint64_t> _connected_at;
+    // Set by the begin, cleared again at the launch.
+    std::optional<uint64_t> _loading_at;
+    // The port the hosted lobby listens on.
+    int _port = 0;
+    // Connected peers that have not registered yet, with when they connected.
+    std::map<int64_t, uint64_t> _unregistered;
+    // A farewell arrived: the session ends with it at the end of the frame.
+    bool _leaving = false;
 };
