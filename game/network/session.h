@@ -61,13 +61,15 @@ public:
     static constexpr uint64_t LOADING_MS = 25000;
 
     static inline const String NO_SEAT{
-        "That expedition has already begun, and has no seat under your name. Returning? Use the name you left "
+        "That expedition has already begun, and has no seat under your name. Returning? Use the name you "
+        "left "
         "with."};
     static inline const String LOST_HOST{
         "Lost connection to the host. If they are still playing, join again with the same room code or "
         "address to pick up where you left off."};
     static inline const String CONNECT_FAILED{"Could not connect. Check the address, UDP port and firewall."};
-    static inline const String CONNECT_TIMED_OUT{"Connection timed out. The lobby may be full or already playing."};
+    static inline const String CONNECT_TIMED_OUT{
+        "Connection timed out. The lobby may be full or already playing."};
     static inline const String LOST_CONNECTION{"Lost connection to the host."};
     static inline const String HOST_LEFT{"The host left the expedition."};
 
@@ -79,9 +81,10 @@ public:
     // LIMIT - 1 clients, or (`server` false) a client to `address` and `port`; both with channels 0 to
     // CHANNELS, compressed, without bandwidth limits, and never relaying between clients. The default
     // opens ENet; a test hands over its in-process transport instead.
-    using TransportFactory =
-        std::function<Error(bool server, const String& address, int port, std::shared_ptr<MultiplayerPeer>& out)>;
-    static Error open_enet(bool server, const String& address, int port, std::shared_ptr<MultiplayerPeer>& out);
+    using TransportFactory = std::function<Error(bool server, const String& address, int port,
+                                                 std::shared_ptr<MultiplayerPeer>& out)>;
+    static Error open_enet(bool server, const String& address, int port,
+                           std::shared_ptr<MultiplayerPeer>& out);
 
     Session();
     ~Session() override;

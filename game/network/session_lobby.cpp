@@ -74,7 +74,8 @@ bool is_list_of_names(const Variant& value) {
 void Session::_register_calls() {
     using MP = MultiplayerAPI;
     MP& api = *_api;
-    api.register_call(REGISTER, lobby_call(MP::SENDER_ANY_PEER, 3, 5), [this](const Array& a) { _register(a); });
+    api.register_call(REGISTER, lobby_call(MP::SENDER_ANY_PEER, 3, 5),
+                      [this](const Array& a) { _register(a); });
     api.register_call(ROSTER, lobby_call(MP::SENDER_HOST_ONLY, 1, 1), [this](const Array& a) { _roster(a); });
     api.register_call(READY_REQUEST, lobby_call(MP::SENDER_ANY_PEER, 1, 1),
                       [this](const Array& a) { _ready_request(a); });
@@ -97,7 +98,8 @@ void Session::_register_calls() {
         this);
 }
 
-Error Session::open_enet(bool server, const String& address, int port, std::shared_ptr<MultiplayerPeer>& out) {
+Error Session::open_enet(bool server, const String& address, int port,
+                         std::shared_ptr<MultiplayerPeer>& out) {
     auto peer = std::make_shared<ENetMultiplayerPeer>();
     Error error = server ? peer->create_server(port, address, LIMIT - 1, CHANNELS)
                          : peer->create_client(address, port, CHANNELS);
@@ -187,8 +189,9 @@ void Session::_on_connected_to_server() {
     Profile* profile = Services::profile(get_tree());
     const int64_t prestige = profile ? profile->prestige(calling) : 0;
     const Array loadout = profile ? as_list(profile->loadout(calling)) : Array();
-    _api->rpc_id(HOST_PEER, REGISTER, Array{Variant(PROTOCOL), Variant(display_name), Variant(calling),
-                                            Variant(prestige), Variant(loadout)});
+    _api->rpc_id(HOST_PEER, REGISTER,
+                 Array{Variant(PROTOCOL), Variant(display_name), Variant(calling), Variant(prestige),
+                       Variant(loadout)});
 }
 
 void Session::_on_peer_connected(int64_t peer) {
@@ -247,9 +250,10 @@ bool Session::is_roster(const Variant& value) {
             Variant::Type type;
             bool required;
         } fields[] = {
-            {SEAT, Variant::INT, true},      {NAME, Variant::STRING, true},  {ROLE, Variant::STRING_NAME, true},
-            {READY, Variant::BOOL, true},    {PRESTIGE, Variant::INT, true}, {BOONS, Variant::ARRAY, true},
-            {ABSENT, Variant::BOOL, false},  {FELL, Variant::BOOL, false},
+            {SEAT, Variant::INT, true},         {NAME, Variant::STRING, true},
+            {ROLE, Variant::STRING_NAME, true}, {READY, Variant::BOOL, true},
+            {PRESTIGE, Variant::INT, true},     {BOONS, Variant::ARRAY, true},
+            {ABSENT, Variant::BOOL, false},     {FELL, Variant::BOOL, false},
         };
         int64_t known = 0;
         for (const auto& f : fields) {

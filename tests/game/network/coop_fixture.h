@@ -1,0 +1,162 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/net/in_process_multiplayer_peer.h"
+#include "engine/net/in_process_network.h"
+#include "engine/net/multiplayer_api.h"
+#include "engine/scene/scene_tree.h"
+#include "game/game_scenes.h"
+#include "game/network/session.h"
+#include "game/services/services.h"
+#include "game/world/world.h"
+
+// The peers of a co-op game inside one test process. Each peer has a tree of its own with its own
+// services (and, when asked, the world scene as its main scene), and every peer's session opens the
+// in-process transport over one shared network, on the manual clock that the deadlines and the network
+// both read. A frame moves the clock by one frame and then runs one frame on every peer not held back.
+class CoopTest : public testing::Test {
+protected:
+    static constexpr const char* LOBBY = "lobby";
+    static constexpr uint64_t FRAME_USEC = 16667;
+
+    struct Peer {
+        std::unique_ptr<SceneTree> tree;
+        Session* session = nullptr;
+        bool held = false;  // its frames are not run: a stalled machine
+    };
+
+    // Another program on the network speaking the session's protocol by hand, for what a real session
+    // never sends. It sends the calls it declares and records the ones it handles.
+    struct Stranger {
+        std::shared_ptr<InProcessMultiplayerPeer> transport = std::make_shared<InProcessMultiplayerPeer>();
+        MultiplayerAPI api;
+        std::vector<std::pair<String, Array>> heard;
+        bool gone = false;
+
+        Stranger() {
+            api.server_disconnected.connect([this] { gone = true; });
+            api.connection_failed.connect([this] { gone = true; });
+        }
+        // Declares calls it may send and hear, each reliable on channel 0 from any peer.
+        void speaks(std::initializer_list<const char*> names) {
+            for (const char* name : names) {
+                MultiplayerAPI::RemoteCall call;
+                call.sender = MultiplayerAPI::SENDER_ANY_PEER;
+                call.max_args = 8;
+                String shown(name);
+                api.register_call(StringName(name), call,
+                                  [this, shown](const Array& args) { heard.emplace_back(shown, args); });
+            }
+        }
+        bool connected() const {
+            return transport->get_connection_status() == MultiplayerPeer::CONNECTION_CONNECTED && !gone;
+        }
+    };
+
+    void SetUp() override {
+        register_game_scenes();
+        Clock::use_manual(1'000'000'000);
+        network = std::make_shared<InProcessNetwork>();
+    }
+    void TearDown() override {
+        strangers.clear();
+        peers.clear();
+    }
+
+    static Session::TransportFactory in_process(std::shared_ptr<InProcessNetwork> net) {
+        return
+            [net](bool server, const String& address, int /*port*/, std::shared_ptr<MultiplayerPeer>& out) {
+                auto peer = std::make_shared<InProcessMultiplayerPeer>();
+                Error error = server ? peer->create_server(net, LOBBY, Session::LIMIT - 1, Session::CHANNELS)
+                                     : peer->create_client(net, address, Session::CHANNELS);
+                if (error == OK) out = peer;
+                return error;
+            };
+    }
+
+    // A peer with its own tree and services; with a world, the world scene starts as the game starts it.
+    Peer& add_peer(const String& name, const StringName& calling = StringName("ranger"),
+                   bool with_world = true) {
+        auto peer = std::make_unique<Peer>();
+        peer->tree = std::make_unique<SceneTree>();
+        Services::install(*peer->tree);
+        peer->session = Services::session(peer->tree.get());
+        peer->session->transport_factory = in_process(network);
+        peer->session->display_name = name;
+        peer->session->calling = calling;
+        if (with_world) {
+            EXPECT_EQ(peer->tree->change_scene(World::SCENE), OK);
+            peer->tree->advance(SceneTree::PHYSICS_STEP);
+        }
+        peers.push_back(std::move(peer));
+        return *peers.back();
+    }
+
+    // A program that connects to the lobby, or (as_host) opens one, without a session of its own.
+    Stranger& add_stranger(bool as_host = false) {
+        strangers.push_back(std::make_unique<Stranger>());
+        Stranger& s = *strangers.back();
+        Error error = as_host
+                          ? s.transport->create_server(network, LOBBY, Session::LIMIT - 1, Session::CHANNELS)
+                          : s.transport->create_client(network, LOBBY, Session::CHANNELS);
+        EXPECT_EQ(error, OK);
+        s.api.set_multiplayer_peer(s.transport);
+        return s;
+    }
+
+    void frame() {
+        Clock::advance_manual(FRAME_USEC);
+        for (auto& s : strangers) s->api.poll();
+        for (auto& p : peers)
+            if (!p->held) p->tree->advance(SceneTree::PHYSICS_STEP);
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) frame();
+    }
+    // Frames until `done` holds, at most `limit` of them; answers whether it came to hold.
+    bool run_until(const std::function<bool()>& done, int limit = 300) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    // Moves the clock on by `ms` without running a frame, then runs one.
+    void wait_ms(uint64_t ms) {
+        Clock::advance_manual(ms * 1000 - FRAME_USEC);
+        frame();
+    }
+
+    // A guest joins the lobby and waits for its roster.
+    void join(Peer& guest) {
+        ASSERT_EQ(guest.session->join(LOBBY), OK);
+        ASSERT_TRUE(run_until([&] { return !guest.session->roster.empty(); }));
+    }
+
+    // A host (Wren, ranger) with two guests (Ash, cleric; Oak, berserker) in its lobby, each with a world.
+    struct Party {
+        Peer& host;
+        Peer& ash;
+        Peer& oak;
+    };
+    Party gather_party() {
+        Peer& host = add_peer("Wren", StringName("ranger"));
+        Peer& ash = add_peer("Ash", StringName("cleric"));
+        Peer& oak = add_peer("Oak", StringName("berserker"));
+        EXPECT_EQ(host.session->host(0), OK);
+        join(ash);
+        join(oak);
+        EXPECT_TRUE(run_until([&] { return ash.session->roster.size() == 3; }));
+        return {host, ash, oak};
+    }
+
+    std::shared_ptr<InProcessNetwork> network;
+    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<std::unique_ptr<Stranger>> strangers;
+};
