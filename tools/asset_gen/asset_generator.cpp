@@ -13,6 +13,7 @@
 #include "tools/asset_gen/cue_recipes.h"
 #include "tools/asset_gen/figure_art.h"
 #include "tools/asset_gen/ground_art.h"
+#include "tools/asset_gen/harvest_art.h"
 #include "tools/asset_gen/item_art.h"
 #include "tools/asset_gen/music_recipes.h"
 #include "tools/asset_gen/painter.h"
@@ -65,6 +66,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
             break;
         case AssetFamily::PROP:
             WorldArt::paint_prop(p, entry);
+            break;
+        case AssetFamily::HARVEST_PROP:
+            HarvestArt::paint(p, entry);
             break;
         case AssetFamily::SPIDER_SHEET:
             SpiderArt::paint_sheet(p, entry);

@@ -159,6 +159,26 @@ void add_world_art(std::vector<AssetEntry>& t) {
     }
 }
 
+AssetEntry harvest(std::string path, std::string key, int width, int height, int tier = 0) {
+    AssetEntry s = image(std::move(path), AssetFamily::HARVEST_PROP, std::move(key), width, tier);
+    s.height = height;
+    return s;
+}
+
+void add_harvest_props(std::vector<AssetEntry>& t) {
+    // The smaller rock spans 70 px with its foot at (38, 48), the larger 64 px with its foot at (35, 49).
+    t.push_back(harvest("assets/forest-kit/objects/rock/rock_002.png", "rock_002", 76, 56));
+    t.push_back(harvest("assets/forest-kit/objects/rock/rock_003.png", "rock_003", 70, 56));
+    // Chests span 112 px standing on (64, 116), told apart by the colour of their tier.
+    for (int tier = 0; tier <= 6; ++tier)
+        t.push_back(
+            harvest("assets/items/chests/tier_" + std::to_string(tier) + ".png", "chest", 128, 128, tier));
+    // The backpack spans 112 px standing on (64, 120).
+    t.push_back(harvest("assets/items/equipment/backpack.png", "backpack", 128, 128));
+    // The grave cross spans 840 px standing on (770, 1400).
+    t.push_back(harvest("assets/cross.png", "cross", 1540, 1440));
+}
+
 void add_sounds(std::vector<AssetEntry>& t) {
     struct Cue {
         const char* name;
@@ -325,6 +345,7 @@ std::vector<AssetEntry> build() {
     add_items(t);
     add_skill_sheets(t);
     add_world_art(t);
+    add_harvest_props(t);
     add_figures(t);
     add_spiders(t);
     add_bloodrot(t);

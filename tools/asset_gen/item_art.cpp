@@ -294,11 +294,13 @@ void ItemArt::paint_legacy(Painter& p, const AssetEntry& entry) {
     const std::string& k = entry.key;
     Pcg32 rng = Pcg32::from_name(entry.logical);
     if (k == "item_0801") {  // candle
-        p.ground_shadow(64, 108, 30, 7);
-        p.ellipse(64, 104, 30, 8);
-        p.linear(IRON_LIGHT, IRON_DARK, 34, 96, 94, 112);
+        // A tall candle in its dish: the dish rests on y 124 and the flame burns at the top, where a grave
+        // cross lights its own glow over it.
+        p.ground_shadow(64, 121, 30, 6);
+        p.ellipse(64, 116, 30, 8);
+        p.linear(IRON_LIGHT, IRON_DARK, 34, 108, 94, 124);
         p.fill_ink(3);
-        candle(p, 64, 102, 54, 24);
+        candle(p, 64, 114, 94, 24);
     } else if (k == "item_0681") {  // night watch: a watch bell on its post
         p.ground_shadow(64, 112, 36, 7);
         p.rounded_rect(28, 20, 72, 10, 3);
