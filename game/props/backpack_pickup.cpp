@@ -1,0 +1,122 @@
+#include "game/props/backpack_pickup.h"
+
+#include <fmt/printf.h>
+
+#include "engine/core/random.h"
+#include "engine/io/resource_loader.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/sprite2d.h"
+#include "engine/scene/tween.h"
+#include "game/actors/player.h"
+#include "game/audio/sfx.h"
+#include "game/building/inventory.h"
+#include "game/fx/combat_fx.h"
+#include "game/network/session.h"
+#include "game/props/prop_art.h"
+#include "game/services/services.h"
+#include "game/ui/ui_style.h"
+
+QCLASS_IMPL(BackpackPickup)
+
+namespace {
+
+const StringName INTERACTABLES("interactables");
+const StringName DENY_CUE("deny");
+const StringName EQUIP_CUE("equip");
+constexpr int LIGHT_MASK = 2;
+constexpr Vector2 WORDS_ABOVE{0.0f, -40.0f};
+
+}  // namespace
+
+BackpackPickup::BackpackPickup() {
+    set_name("BackpackPickup");
+}
+
+bool BackpackPickup::_runs_rules() const {
+    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
+    return !(session && session->is_client());
+}
+
+void BackpackPickup::_ready() {
+    add_to_group(INTERACTABLES);
+    Sprite2D* shadow = PropArt::shadow(WIDTH, 0.6f);
+    shadow->set_name("Shadow");
+    add_child(shadow);
+    Sprite2D* art = PropArt::sprite(ResourceLoader::load<Texture2D>(ART), WIDTH, ART_SPAN, ART_FOOT);
+    art->set_name("Art");
+    art->set_light_mask(LIGHT_MASK);
+    add_child(art);
+    _glint = new Sprite2D();
+    _glint->set_name("Glint");
+    _glint->set_texture(CombatFx::soft_dot());
+    _glint->set_material(CombatFx::additive());
+    _glint->set_modulate(GLINT_TINT);
+    add_child(_glint);
+}
+
+void BackpackPickup::_process(double delta) {
+    if (!_glint) return;
+    _glint_wait -= delta;
+    if (_glint_wait > 0.0) return;
+    _glint_wait = Random::shared().randf_range(2.0, 4.0);
+    _sparkle();
+}
+
+void BackpackPickup::_sparkle() {
+    Pcg32& rng = Random::shared();
+    const float x = static_cast<float>(rng.randf_range(-8.0, 8.0));
+    const float y = static_cast<float>(rng.randf_range(-26.0, -8.0));
+    _glint->set_position(Vector2(x, y));
+    _glint->set_scale(Vector2(0.1f, 0.1f));
+    Color bright = GLINT_TINT;
+    bright.a = 0.9f;
+    auto tween = _glint->create_tween();
+    tween->set_parallel(true);
+    tween->tween_property(_glint, "modulate", Variant(bright), 0.08);
+    tween->tween_property(_glint, "scale", Variant(Vector2(0.3f, 0.3f)), 0.08);
+    tween->chain();
+    tween->tween_property(_glint, "modulate", Variant(GLINT_TINT), 0.35);
+}
+
+std::vector<Node*> BackpackPickup::net_local_visuals() const {
+    if (!_glint) return {};
+    return {_glint};
+}
+
+bool BackpackPickup::can_interact() const {
+    return !_taken && is_visible_in_tree() && !is_queued_for_deletion();
+}
+
+void BackpackPickup::set_focused(bool focused) {
+    set_modulate(focused ? FOCUS_TINT : Color(1, 1, 1, 1));
+}
+
+String BackpackPickup::interact_text() const {
+    return fmt::sprintf("Take the backpack   +%d slots", Inventory::BACKPACK_SLOTS);
+}
+
+void BackpackPickup::interact(Player* taker) {
+    if (!taker || _taken || !_runs_rules() || !can_interact()) return;
+    Node* world = get_parent();
+    const Vector2 here = get_global_position();
+    if (!taker->inventory->add_backpack()) {
+        // The acting guest hears the refusal, not the host.
+        Sfx::play_ui(DENY_CUE, this, -6.0);
+        CombatFx::float_text(world, here + WORDS_ABOVE, "You can't carry another pack", UiStyle::DANGER, 13,
+                             20.0);
+        return;
+    }
+    _taken = true;
+    remove_from_group(INTERACTABLES);
+    Sfx::play(EQUIP_CUE, world, here, -2.0, 0.8);
+    CombatFx::float_text(world, here + WORDS_ABOVE,
+                         fmt::sprintf("Backpack!  +%d slots", Inventory::BACKPACK_SLOTS),
+                         CombatFx::EXPERIENCE, 15, 30.0);
+    auto lift = create_tween();
+    lift->set_parallel(true);
+    lift->tween_property(this, "position", Variant(get_position() - Vector2(0.0f, LIFT)), LIFT_SECONDS)
+        ->set_trans(Tween::TRANS_QUAD)
+        ->set_ease(Tween::EASE_OUT);
+    lift->tween_property(this, "modulate", Variant(Color(1, 1, 1, 0)), LIFT_SECONDS);
+    lift->chain()->tween_callback([this] { queue_free(); });
+}
