@@ -22,6 +22,7 @@
 #include "game/items/player_class.h"
 #include "game/network/acting_peer_scope.h"
 #include "game/network/session.h"
+#include "game/props/grave_cross.h"
 #include "game/props/interactable.h"
 #include "game/props/resource_pile.h"
 #include "game/services/dimension_manager.h"
@@ -260,10 +261,13 @@ void Player::_die(Vector2 direction) {
 }
 
 void Player::_leave_grave_cross() {
-    // Gap: a GraveCross whose `fallen_id` is `network_id` is left first, at the player's position beside
-    // the player, for companions to light; the grave cross is not built yet.
     Node* beside = get_parent();
     if (!beside) return;
+    // The cross where the player fell, for companions to light.
+    auto* cross = new GraveCross();
+    cross->fallen_id = network_id;
+    beside->add_child(cross);
+    cross->set_global_position(get_global_position());
     // What the companions need to light the cross, and what would mend the fallen, stays on the ground
     // where they fell.
     const std::pair<StringName, Vector2> drops[] = {{Items::CANDLE, CANDLE_DROP},

@@ -12,6 +12,7 @@
 #include "game/actors/player.h"
 #include "game/network/session.h"
 #include "game/props/campfire.h"
+#include "game/props/grave_cross.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/groups.h"
 #include "game/services/services.h"
@@ -304,9 +305,11 @@ void Survival::_wake_now() {
     Vector2 camp = _fire ? _fire->get_global_position() : Vector2();
     for (Player* player : players) {
         if (!player->dead) continue;
-        // Gap: every `GraveCross` among the player's siblings whose `fallen` is this player is freed
-        // first; the grave crosses of fallen co-op players belong to the harvest props, not part of this
-        // build.
+        // The crosses left where the player fell go, or companions could light them for a risen player.
+        if (Node* beside = player->get_parent())
+            for (Node* sibling : beside->get_children())
+                if (auto* cross = object_cast<GraveCross>(sibling); cross && cross->fallen() == player)
+                    cross->queue_free();
         double angle = Random::shared().randf_range(0.0, Math::TAU);
         Vector2 offset(static_cast<float>(std::cos(angle) * WAKE_DISTANCE),
                        static_cast<float>(std::sin(angle) * WAKE_DISTANCE));
