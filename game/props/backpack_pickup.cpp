@@ -13,6 +13,7 @@
 #include "game/fx/combat_fx.h"
 #include "game/network/session.h"
 #include "game/props/prop_art.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 #include "game/ui/ui_style.h"
 
@@ -20,7 +21,6 @@ QCLASS_IMPL(BackpackPickup)
 
 namespace {
 
-const StringName INTERACTABLES("interactables");
 const StringName DENY_CUE("deny");
 const StringName EQUIP_CUE("equip");
 constexpr int LIGHT_MASK = 2;
@@ -38,7 +38,7 @@ bool BackpackPickup::_runs_rules() const {
 }
 
 void BackpackPickup::_ready() {
-    add_to_group(INTERACTABLES);
+    add_to_group(Groups::INTERACTABLES);
     Sprite2D* shadow = PropArt::shadow(WIDTH, 0.6f);
     shadow->set_name("Shadow");
     add_child(shadow);
@@ -63,19 +63,7 @@ void BackpackPickup::_process(double delta) {
 }
 
 void BackpackPickup::_sparkle() {
-    Pcg32& rng = Random::shared();
-    const float x = static_cast<float>(rng.randf_range(-8.0, 8.0));
-    const float y = static_cast<float>(rng.randf_range(-26.0, -8.0));
-    _glint->set_position(Vector2(x, y));
-    _glint->set_scale(Vector2(0.1f, 0.1f));
-    Color bright = GLINT_TINT;
-    bright.a = 0.9f;
-    auto tween = _glint->create_tween();
-    tween->set_parallel(true);
-    tween->tween_property(_glint, "modulate", Variant(bright), 0.08);
-    tween->tween_property(_glint, "scale", Variant(Vector2(0.3f, 0.3f)), 0.08);
-    tween->chain();
-    tween->tween_property(_glint, "modulate", Variant(GLINT_TINT), 0.35);
+    PropArt::sparkle(_glint, Rect2(-8.0f, -26.0f, 16.0f, 18.0f), 0.1f, 0.3f);
 }
 
 std::vector<Node*> BackpackPickup::net_local_visuals() const {
@@ -107,7 +95,7 @@ void BackpackPickup::interact(Player* taker) {
         return;
     }
     _taken = true;
-    remove_from_group(INTERACTABLES);
+    remove_from_group(Groups::INTERACTABLES);
     Sfx::play(EQUIP_CUE, world, here, -2.0, 0.8);
     CombatFx::float_text(world, here + WORDS_ABOVE,
                          fmt::sprintf("Backpack!  +%d slots", Inventory::BACKPACK_SLOTS),

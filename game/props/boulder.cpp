@@ -22,6 +22,7 @@
 #include "game/network/session.h"
 #include "game/props/prop_art.h"
 #include "game/props/resource_pile.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 #include "game/world/follow_camera.h"
 
@@ -29,7 +30,6 @@ QCLASS_IMPL(Boulder)
 
 namespace {
 
-const StringName MELEE_TARGETS("melee_targets");
 const StringName DEFLECT("deflect");
 const StringName WOOD("wood");
 const StringName FELL("fell");
@@ -74,7 +74,7 @@ bool Boulder::_runs_rules() const {
 }
 
 void Boulder::_ready() {
-    add_to_group(MELEE_TARGETS);
+    add_to_group(Groups::MELEE_TARGETS);
     set_collision_layer(WORLD_LAYER);
     set_collision_mask(PLAYERS_LAYER);
     const Form& f = stats();
@@ -143,7 +143,7 @@ StringName Boulder::receive_strike(int64_t /*damage*/, Player* source, Vector2 d
         return WOOD;
     }
     broken = true;
-    remove_from_group(MELEE_TARGETS);
+    remove_from_group(Groups::MELEE_TARGETS);
     // Other targets of the same swing are still tested against the boulder as it stands.
     call_deferred([this] { _shatter(); });
     return FELL;

@@ -21,6 +21,7 @@
 #include "game/network/session.h"
 #include "game/props/prop_art.h"
 #include "game/props/resource_pile.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 #include "game/ui/ui_style.h"
 
@@ -28,7 +29,6 @@ QCLASS_IMPL(Chest)
 
 namespace {
 
-const StringName INTERACTABLES("interactables");
 const StringName LID_CUE("trap_reset");
 const StringName SETTLE_CUE("logs_settle");
 constexpr uint32_t WORLD_LAYER = 1;
@@ -85,7 +85,7 @@ bool Chest::_coop() const {
 }
 
 void Chest::_ready() {
-    add_to_group(INTERACTABLES);
+    add_to_group(Groups::INTERACTABLES);
     set_collision_layer(WORLD_LAYER);
     set_collision_mask(PLAYERS_LAYER);
     Sprite2D* shadow = PropArt::shadow(1.15f * WIDTH, 0.7f);
@@ -121,7 +121,7 @@ void Chest::interact(Player* opener) {
     // Two players opening it in one tick: the second finds it open.
     if (!opener || !_runs_rules() || !can_interact()) return;
     opened = true;
-    remove_from_group(INTERACTABLES);
+    remove_from_group(Groups::INTERACTABLES);
     set_modulate(Color(1, 1, 1, 1));
     Node* world = get_parent();
     const Vector2 here = get_global_position();

@@ -15,6 +15,7 @@
 #include "game/items/items.h"
 #include "game/network/session.h"
 #include "game/props/prop_art.h"
+#include "game/services/groups.h"
 #include "game/services/services.h"
 #include "game/ui/ui_style.h"
 
@@ -22,7 +23,6 @@ QCLASS_IMPL(GraveCross)
 
 namespace {
 
-const StringName INTERACTABLES("interactables");
 const StringName DENY_CUE("deny");
 const StringName LIGHT_CUE("page");
 const StringName RISE_CUE("heal");
@@ -79,7 +79,7 @@ int64_t GraveCross::_carried_here() const {
 }
 
 void GraveCross::_ready() {
-    add_to_group(INTERACTABLES);
+    add_to_group(Groups::INTERACTABLES);
     Sprite2D* shadow = PropArt::shadow(1.1f * WIDTH, 0.7f);
     shadow->set_name("Shadow");
     add_child(shadow);
@@ -176,7 +176,7 @@ void GraveCross::interact(Player* by) {
 }
 
 void GraveCross::_raise(Player* risen) {
-    remove_from_group(INTERACTABLES);
+    remove_from_group(Groups::INTERACTABLES);
     Node* world = get_parent();
     const Vector2 here = get_global_position();
     risen->revive(here + RISE_AT);

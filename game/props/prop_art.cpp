@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/io/resource_loader.h"
 #include "engine/scene/sprite2d.h"
+#include "engine/scene/tween.h"
 
 namespace {
 
@@ -42,4 +44,24 @@ Sprite2D* PropArt::shadow(float width, float alpha) {
     s->set_scale(Vector2(scale, scale));
     s->set_modulate(Color(1, 1, 1, alpha));
     return s;
+}
+
+void PropArt::sparkle(Sprite2D* glint, Rect2 area, float from, float peak, std::optional<float> settle) {
+    if (!glint) return;
+    Pcg32& rng = Random::shared();
+    const float x = static_cast<float>(rng.randf_range(area.position.x, area.position.x + area.size.x));
+    const float y = static_cast<float>(rng.randf_range(area.position.y, area.position.y + area.size.y));
+    glint->set_position(Vector2(x, y));
+    glint->set_scale(Vector2(from, from));
+    Color bright = glint->get_modulate(), gone = bright;
+    bright.a = 0.9f;
+    gone.a = 0.0f;
+    auto tween = glint->create_tween();
+    if (!tween) return;
+    tween->set_parallel(true);
+    tween->tween_property(glint, "modulate", Variant(bright), 0.08);
+    tween->tween_property(glint, "scale", Variant(Vector2(peak, peak)), 0.08);
+    tween->chain();
+    tween->tween_property(glint, "modulate", Variant(gone), 0.35);
+    if (settle) tween->tween_property(glint, "scale", Variant(Vector2(*settle, *settle)), 0.35);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "engine/core/rect2.h"
 #include "engine/core/vector2.h"
 #include "engine/render/texture2d.h"
 
@@ -23,4 +25,9 @@ public:
     static Sprite2D* sprite(std::shared_ptr<Texture2D> texture, float width, float span, Vector2 foot);
     // The ground shadow `width` pixels wide, centred on the origin.
     static Sprite2D* shadow(float width, float alpha = 0.7f);
+    // One sparkle of a lying thing's glint: at a random point of `area`, from scale `from` it flares to
+    // `peak` and nearly opaque in 0.08 s, then fades out over 0.35 s, shrinking to `settle` when given.
+    // The glint keeps its own tint.
+    static void sparkle(Sprite2D* glint, Rect2 area, float from, float peak,
+                        std::optional<float> settle = std::nullopt);
 };

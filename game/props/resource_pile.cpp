@@ -102,20 +102,7 @@ void ResourcePile::_process(double delta) {
 }
 
 void ResourcePile::_sparkle() {
-    Pcg32& rng = Random::shared();
-    const float x = static_cast<float>(rng.randf_range(-10.0, 10.0));
-    const float y = static_cast<float>(rng.randf_range(-12.0, -4.0));
-    _glint->set_position(Vector2(x, y));
-    _glint->set_scale(Vector2(0.12f, 0.12f));
-    Color bright = GLINT_TINT;
-    bright.a = 0.9f;
-    auto tween = _glint->create_tween();
-    tween->set_parallel(true);
-    tween->tween_property(_glint, "modulate", Variant(bright), 0.08);
-    tween->tween_property(_glint, "scale", Variant(Vector2(0.32f, 0.32f)), 0.08);
-    tween->chain();
-    tween->tween_property(_glint, "modulate", Variant(GLINT_TINT), 0.35);
-    tween->tween_property(_glint, "scale", Variant(Vector2(0.1f, 0.1f)), 0.35);
+    PropArt::sparkle(_glint, Rect2(-10.0f, -12.0f, 20.0f, 8.0f), 0.12f, 0.32f, 0.1f);
 }
 
 std::vector<Node*> ResourcePile::net_local_visuals() const {
