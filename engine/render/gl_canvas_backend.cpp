@@ -306,9 +306,13 @@ void GLCanvasBackend::_set_parameters(const ShaderMaterial& material, const User
         if (u.type == Shader::TYPE_SAMPLER2D) {
             if (unit >= UNIT_LIGHT) continue;
             std::shared_ptr<Texture2D> tex = material.get_shader_texture(u.name);
+            // A parameter's texture samples as its own filter asks, mipmaps included.
+            const Texture2D::Filter f = tex ? tex->get_filter() : Texture2D::FILTER_LINEAR;
+            const bool mip = f == Texture2D::FILTER_LINEAR_MIPMAP || f == Texture2D::FILTER_NEAREST_MIPMAP;
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, _texture_for(tex ? tex->get_base() : nullptr, false));
-            glBindSampler(unit, _samplers[1]);
+            const GLuint id = _texture_for(tex ? tex->get_base() : nullptr, mip);
+            glBindTexture(GL_TEXTURE_2D, id);
+            glBindSampler(unit, _samplers[id == _white ? 0 : sampler_index(f)]);
             glUniform1i(loc, unit++);
             continue;
         }
