@@ -1,6 +1,8 @@
 #include "game/world/world.h"
 
 #include "engine/core/log.h"
+#include "engine/io/resource_loader.h"
+#include "engine/render/shader_material.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tile_map_layer.h"
 #include "game/actors/player.h"
@@ -10,10 +12,15 @@
 #include "game/props/campfire.h"
 #include "game/quests/quest_log.h"
 #include "game/services/services.h"
+#include "game/world/follow_camera.h"
 #include "game/world/forest_environment.h"
 #include "game/world/map_area.h"
+#include "game/world/nightmare_smoke.h"
 #include "game/world/nightmare_wave.h"
+#include "game/world/realm_lighting.h"
 #include "game/world/survival.h"
+#include "game/world/world_atmosphere.h"
+#include "game/world/world_theme.h"
 
 QCLASS_IMPL(World)
 
@@ -99,10 +106,10 @@ void World::_start() {
 
     _bind_survival();
 
-    // Gap: WorldAtmosphere, after its `setup` with Camera and the fire, becomes child "WorldAtmosphere",
-    // then the world theme is applied (`apply_theme` with `world_theme`); neither is built yet.
-    // Gap: Weather, bound to the fire, the clock and the atmosphere, becomes child "Weather", and
-    // `bind_weather` of the HUD is called with it.
+    _add_atmosphere();
+
+    // Gap: Weather, bound to the fire, the clock and the atmosphere (whose `set_rain` and `play_gust` it
+    // calls), becomes child "Weather", and `bind_weather` of the HUD is called with it.
 
     const Session* session = Services::session(get_tree());
     if (!(session && session->active)) {
@@ -187,6 +194,29 @@ void World::_on_ended(bool won, const String& /*reason*/) {
     // Gap: a lost run plays `play_game_over` of the music director (by name); it is not built yet.
 }
 
+void World::_add_atmosphere() {
+    auto* overlay = new WorldAtmosphere();
+    overlay->setup(get_node_as<FollowCamera>("Camera"), _fire());
+    add_child(overlay);
+    atmosphere = overlay;
+    if (!world_theme) world_theme = ResourceLoader::load<WorldTheme>(WorldTheme::DEFAULT_PATH);
+    apply_theme(world_theme);
+}
+
+void World::apply_theme(std::shared_ptr<WorldTheme> theme) {
+    if (!theme) return;
+    world_theme = std::move(theme);
+    if (auto* lighting = get_node_as<RealmLighting>("RealmLighting")) lighting->apply_theme(*world_theme);
+    if (WorldAtmosphere* overlay = atmosphere.get()) overlay->apply_theme(world_theme);
+    for (const char* fog : {"NightmareSmoke", "NightmareFogVeil"}) {
+        auto* polygon = get_node_as<NightmareSmoke>(fog);
+        std::shared_ptr<ShaderMaterial> material = polygon ? polygon->get_shader_material() : nullptr;
+        if (!material) continue;
+        material->set_shader_parameter("smoke_color", world_theme->fog_color);
+        material->set_shader_parameter("edge_color", world_theme->fog_edge_color);
+    }
+}
+
 void World::_bind_daylight() {
     if (Survival* survival = _survival.get()) survival->aubrel_broke.connect(this, &World::_on_aubrel_broke);
 }
@@ -196,7 +226,7 @@ void World::_on_aubrel_broke(bool quiet) {
     Array args;
     args.push_back(quiet);
     if (Node* lighting = get_node("RealmLighting")) lighting->call("daylight", args);
-    // Gap: the atmosphere's `daylight` (quiet) follows, between the lighting and the HUD.
+    if (WorldAtmosphere* overlay = atmosphere.get()) overlay->daylight(quiet);
     if (Node* hud = get_node("HUD")) hud->call("daylight", args);
     // Gap: unless quiet, a new AubrelShow becomes a child of the world and plays from the fire.
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/core/pcg32.h"
 #include "engine/core/string_name.h"
@@ -14,6 +15,8 @@ class Player;
 class QuestLog;
 class Survival;
 class TileMapLayer;
+class WorldAtmosphere;
+class WorldTheme;
 
 // The root of the world scene. Once the scene's own children exist it builds every gameplay node in one
 // fixed order, wires them to each other, grows the ground, hands the world to the co-op layer and opens
@@ -70,12 +73,18 @@ public:
     static void set_flag(SceneTree* tree, const StringName& flag, const Variant& value = true);
     static void remove_flag(SceneTree* tree, const StringName& flag);
 
-    // The quest log that the start creates.
-    // Gap: `regrowth` (Regrowth), `atmosphere` (WorldAtmosphere) and `world_theme` (WorldTheme, by
-    // default the theme "assets/themes/zevive_dovo") join these members with their classes.
+    // The quest log and the atmosphere that the start creates.
+    // Gap: `regrowth` (Regrowth) joins these members with its class.
     ObjectRef<QuestLog> quests;
+    ObjectRef<WorldAtmosphere> atmosphere;
+    // The colour set in force: a setting of the scene, by default the theme WorldTheme::DEFAULT_PATH.
+    std::shared_ptr<WorldTheme> world_theme;
     // Potion drop sites found by prop placement, handed to the quest log.
     Array potion_sites;
+
+    // Makes the theme the one in force: the realm lighting, the atmosphere and both Nightmare fog
+    // polygons take its colours.
+    void apply_theme(std::shared_ptr<WorldTheme> theme);
 
     void _ready() override;
 
@@ -86,6 +95,7 @@ private:
     void _start();
     void _fill_ground(Pcg32& generator);
     void _bind_survival();
+    void _add_atmosphere();
     void _bind_daylight();
     void _restore_or_start_checkpoint();
     void _snap_drawn_positions(Node* node);

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/core/math_funcs.h"
+#include "engine/io/resource_loader.h"
 #include "engine/render/image.h"
 #include "engine/render/image_texture.h"
+#include "engine/render/shader_material.h"
 #include "engine/scene/polygon2d.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/tile_map_layer.h"
@@ -13,7 +15,11 @@
 #include "game/props/campfire.h"
 #include "game/world/follow_camera.h"
 #include "game/world/map_area.h"
+#include "game/world/nightmare_smoke.h"
+#include "game/world/realm_lighting.h"
 #include "game/world/world.h"
+#include "game/world/world_atmosphere.h"
+#include "game/world/world_theme.h"
 
 namespace {
 
@@ -22,6 +28,11 @@ constexpr float CLEARING_RADIUS_X = 360.0f;
 constexpr float CLEARING_RADIUS_Y = 250.0f;
 // Where the local player stands when a run begins: beside the fire, not in it.
 const Vector2 PLAYER_START{60.0f, 90.0f};
+// The Nightmare's fog hangs over everything on the ground; the veil gathers in banks around the camp.
+constexpr int FOG_Z = 5;
+constexpr int VEIL_Z = 6;
+const Vector2 VEIL_RADII{1150.0f, 800.0f};
+constexpr const char* FOG_SHADER = "assets/shaders/nightmare_fog";
 
 // Four shades of forest floor in a row, one per tile the ground cells choose from.
 std::shared_ptr<ImageTexture> ground_atlas() {
@@ -41,6 +52,22 @@ std::vector<Vector2> ellipse(float rx, float ry, int points) {
         out.emplace_back(static_cast<float>(std::cos(a)) * rx, static_cast<float>(std::sin(a)) * ry);
     }
     return out;
+}
+
+// A fog polygon textured with the smoke pattern, its uvs its own points, so its shader reads world
+// positions; `density` is how thick it may grow.
+NightmareSmoke* fog(const char* name, std::vector<Vector2> points, int z, float density) {
+    auto* polygon = new NightmareSmoke();
+    polygon->set_name(name);
+    polygon->set_polygon(std::move(points));
+    polygon->set_texture(WorldAtmosphere::noise_texture());
+    std::shared_ptr<ShaderMaterial> material = ShaderMaterial::load(FOG_SHADER);
+    // The fog is its own grey in the dark, not the realm's tint of it: it reads as mist over the night.
+    material->set_light_mode(Material::LIGHT_MODE_UNSHADED);
+    polygon->set_material(material);
+    polygon->set_color(Color(1.0f, 1.0f, 1.0f, density));
+    polygon->set_z_index(z);
+    return polygon;
 }
 
 }  // namespace
@@ -78,7 +105,15 @@ Node* World::make_scene() {
     camera->set_position(PLAYER_START);
     world->add_child(camera);
 
-    // Gap: the heads-up display "HUD", the realm tint "RealmLighting" and the Nightmare's polygons
-    // "NightmareSmoke" and "NightmareFogVeil" belong to the scene too; none of them is built yet.
+    world->add_child(new RealmLighting());
+    const Rect2 rect = MapArea::RECT;
+    world->add_child(fog("NightmareSmoke",
+                         {rect.position, Vector2(rect.end().x, rect.position.y), rect.end(),
+                          Vector2(rect.position.x, rect.end().y)},
+                         FOG_Z, 0.35f));
+    world->add_child(fog("NightmareFogVeil", ellipse(VEIL_RADII.x, VEIL_RADII.y, 64), VEIL_Z, 0.6f));
+    world->world_theme = ResourceLoader::load<WorldTheme>(WorldTheme::DEFAULT_PATH);
+
+    // Gap: the heads-up display "HUD" belongs to the scene too; it is not built yet.
     return world;
 }

@@ -166,6 +166,35 @@ Spread spread(const Image& shot) {
     return {static_cast<double>(varied) / n, colours.size()};
 }
 
+struct Means {
+    double r = 0.0, g = 0.0, b = 0.0;
+};
+
+Means means(const Image& shot) {
+    Means m;
+    const double n = static_cast<double>(shot.get_width()) * shot.get_height();
+    for (int y = 0; y < shot.get_height(); ++y)
+        for (int x = 0; x < shot.get_width(); ++x) {
+            const Color c = shot.get_pixel(x, y);
+            m.r += c.r / n;
+            m.g += c.g / n;
+            m.b += c.b / n;
+        }
+    return m;
+}
+
+// The root-mean-square difference of two pictures of one size over every channel, 0 to 1.
+double rms_difference(const Image& a, const Image& b) {
+    double sum = 0.0;
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x) {
+            const Color p = a.get_pixel(x, y);
+            const Color q = b.get_pixel(x, y);
+            sum += (p.r - q.r) * (p.r - q.r) + (p.g - q.g) * (p.g - q.g) + (p.b - q.b) * (p.b - q.b);
+        }
+    return std::sqrt(sum / (3.0 * a.get_width() * a.get_height()));
+}
+
 }  // namespace
 
 // The game itself, in a window: `quorvel --capture` saves both pictures and quits on its own.
@@ -188,20 +217,33 @@ TEST(WorldCaptureWindow, TheGameSavesAForestAndANightmarePictureAndQuits) {
         why);
     if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
     ASSERT_EQ(code, 0) << "quorvel --capture failed";
-    for (const char* name : {World::FOREST_PICTURE, World::NIGHTMARE_PICTURE}) {
-        SCOPED_TRACE(name);
-        fs::path file = linked.picture(name);
+    Image shots[2];
+    const char* names[2] = {World::FOREST_PICTURE, World::NIGHTMARE_PICTURE};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        fs::path file = linked.picture(names[i]);
         ASSERT_TRUE(fs::exists(file));
-        Image shot;
+        Image& shot = shots[i];
         ASSERT_EQ(shot.load_png(file.string()), OK);
         EXPECT_GE(shot.get_width(), 640);
         EXPECT_GE(shot.get_height(), 360);
-        // The forest floor, not an empty canvas: many colours, and most of the screen off any flat tone.
+        // A drawn scene under the night, not an empty canvas: many colours, and much of the screen off
+        // any flat tone.
         Spread s = spread(shot);
         EXPECT_GT(s.colours, 500u);
         EXPECT_GT(s.varied_share, 0.3);
-        std::printf("the capture's picture: %s\n", file.c_str());
+        // The realm's violet night lies over the green floor.
+        const Means m = means(shot);
+        EXPECT_GE(m.b, 0.75 * m.g) << "mean red " << m.r << ", green " << m.g << ", blue " << m.b;
+        std::printf("the capture's picture: %s (mean red %.3f, green %.3f, blue %.3f)\n", file.c_str(), m.r,
+                    m.g, m.b);
     }
+    // The Nightmare's darker light, its fog and its smoke change the picture well beyond a fire's flicker.
+    ASSERT_EQ(shots[0].get_width(), shots[1].get_width());
+    ASSERT_EQ(shots[0].get_height(), shots[1].get_height());
+    const double difference = rms_difference(shots[0], shots[1]);
+    EXPECT_GE(difference, 0.008);
+    std::printf("the pictures differ by %.4f (root mean square)\n", difference);
 }
 
 // A script that relies on the pictures is told when they could not be saved: both are tried, both are

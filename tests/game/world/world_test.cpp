@@ -22,6 +22,7 @@
 #include "game/world/map_area.h"
 #include "game/world/nightmare_wave.h"
 #include "game/world/survival.h"
+#include "game/world/world_atmosphere.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/warning_capture.h"
 
@@ -41,8 +42,10 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
     ASSERT_NE(world, nullptr);
     // The scene's own children first, then those the start creates, in the order it creates them.
     EXPECT_EQ(child_names(world),
-              (std::vector<std::string>{"Ground", "Clearing", "Entities", "Camera", "Quests",
-                                        "ForestEnvironment", "NightmareWave", "Survival", "TheEntity"}));
+              (std::vector<std::string>{"Ground", "Clearing", "Entities", "Camera", "RealmLighting",
+                                        "NightmareSmoke", "NightmareFogVeil", "Quests", "ForestEnvironment",
+                                        "NightmareWave", "Survival", "WorldAtmosphere", "TheEntity"}));
+    EXPECT_EQ(static_cast<Node*>(world->atmosphere.get()), world->get_node("WorldAtmosphere"));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
     EXPECT_NE(world->get_node_as<NightmareWave>("NightmareWave"), nullptr);
