@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A host and a guest, each the co-op driver in a process of its own with a fresh data folder and the
+// game's resources, meeting over loopback ENet on the real clock.
+class TwoProcessTest : public testing::Test {
+protected:
+    // Runs a scenario: the host on a free port, then the guest on the port the host printed; both are
+    // killed at the time limit. Fills the host's and the guest's printed lines after the port.
+    void play(const std::string& scenario, double limit_seconds, GameRun& host_run, GameRun& guest_run) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                              std::chrono::duration<double>(limit_seconds));
+        auto resources = [] { setenv("QUORVEL_RESOURCES", QUORVEL_RESOURCE_ROOT, 1); };
+        GameProcess host(QUORVEL_COOP_DRIVER, {"--role", "host", "--port", "0", "--scenario", scenario},
+                         resources);
+        ASSERT_TRUE(host.started());
+        const std::string first = host.read_line(deadline);
+        ASSERT_EQ(first.rfind("port ", 0), 0u) << first;
+        const std::string port = first.substr(5);
+        ASSERT_NE(port, "0");
+        GameProcess guest(QUORVEL_COOP_DRIVER, {"--role", "guest", "--port", port, "--scenario", scenario},
+                          resources);
+        ASSERT_TRUE(guest.started());
+        guest_run = guest.finish(deadline);
+        host_run = host.finish(deadline);
+        host_run.output = host_run.output.substr(first.size() + 1);
+    }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(TwoProcessTest, TheGuestJoinsReadiesAndBothLaunchTheSameParty) {
+    GameRun host, guest;
+    play("lobby", 60.0, host, guest);
+    ASSERT_FALSE(host.timed_out) << host.errors;
+    ASSERT_FALSE(guest.timed_out) << guest.errors;
+    EXPECT_EQ(host.status, 0) << host.errors;
+    EXPECT_EQ(guest.status, 0) << guest.errors;
+    const std::vector<std::string> expected{
+        "member 1 seat 1 name Host role ranger ready true",
+        "member 2 seat 2 name Guest role cleric ready true",
+        "actor 1 seat 1 role ranger at 100.0 100.0",
+        "actor 2 seat 2 role cleric at 144.0 100.0",
+    };
+    EXPECT_EQ(lines_of(host.output), expected);
+    EXPECT_EQ(lines_of(guest.output), lines_of(host.output));
+}
