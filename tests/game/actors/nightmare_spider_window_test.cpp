@@ -86,7 +86,8 @@ int draw_hunt_in_window() {
 
     obstacle<Structure>(entities, FENCE_RECT.get_center(),
                         std::make_shared<RectangleShape2D>(FENCE_RECT.size), box_outline(FENCE_RECT.size),
-                        FENCE);
+                        FENCE)
+        ->set_collision_layer(Structure::LAYER_STRUCTURES);
     const Vector2 trunks[] = {{220, 200}, {300, 330}, {380, 150}, {620, 210},
                               {700, 360}, {760, 120}, {180, 420}};
     for (Vector2 at : trunks)

@@ -23,6 +23,7 @@
 #include "game/network/session.h"
 #include "game/services/services.h"
 #include "tests/game/actors/player_fixture.h"
+#include "tests/support/tick_hook.h"
 
 // The tests reach the player's private timers the way its own skills and swing do.
 class PlayerTestAccess {
@@ -40,15 +41,6 @@ public:
 namespace {
 
 constexpr double STEP = SceneTree::PHYSICS_STEP;
-
-// Runs a callback inside the physics tick, after the player's own step, as revival and rejoining do.
-class TickHook : public Node {
-public:
-    std::function<void()> on_tick;
-    void _physics_process(double) override {
-        if (on_tick) on_tick();
-    }
-};
 
 class PlayerTest : public PlayerFixture {
 protected:

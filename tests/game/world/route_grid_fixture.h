@@ -56,8 +56,10 @@ protected:
     }
 
     Structure* fence(Vector2 centre, Vector2 size, bool ghost = false) {
+        // A wall of any size: the base structure on the fences' layer, with the shape given.
         auto* s = new Structure();
         s->ghost = ghost;
+        s->set_collision_layer(Structure::LAYER_STRUCTURES);
         s->set_position(centre);
         auto* shape = new CollisionShape2D();
         shape->set_shape(std::make_shared<RectangleShape2D>(size));
