@@ -12,6 +12,7 @@
 #include "tools/asset_gen/bloodrot_art.h"
 #include "tools/asset_gen/cue_recipes.h"
 #include "tools/asset_gen/figure_art.h"
+#include "tools/asset_gen/forest_art.h"
 #include "tools/asset_gen/ground_art.h"
 #include "tools/asset_gen/harvest_art.h"
 #include "tools/asset_gen/item_art.h"
@@ -69,6 +70,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
             break;
         case AssetFamily::HARVEST_PROP:
             HarvestArt::paint(p, entry);
+            break;
+        case AssetFamily::FOREST_PROP:
+            ForestArt::paint(p, entry);
             break;
         case AssetFamily::SPIDER_SHEET:
             SpiderArt::paint_sheet(p, entry);

@@ -159,10 +159,14 @@ void add_world_art(std::vector<AssetEntry>& t) {
     }
 }
 
-AssetEntry harvest(std::string path, std::string key, int width, int height, int tier = 0) {
-    AssetEntry s = image(std::move(path), AssetFamily::HARVEST_PROP, std::move(key), width, tier);
+AssetEntry sized(std::string path, AssetFamily family, std::string key, int width, int height, int tier = 0) {
+    AssetEntry s = image(std::move(path), family, std::move(key), width, tier);
     s.height = height;
     return s;
+}
+
+AssetEntry harvest(std::string path, std::string key, int width, int height, int tier = 0) {
+    return sized(std::move(path), AssetFamily::HARVEST_PROP, std::move(key), width, height, tier);
 }
 
 void add_harvest_props(std::vector<AssetEntry>& t) {
@@ -177,6 +181,22 @@ void add_harvest_props(std::vector<AssetEntry>& t) {
     t.push_back(harvest("assets/items/equipment/backpack.png", "backpack", 128, 128));
     // The grave cross spans 840 px standing on (770, 1400).
     t.push_back(harvest("assets/cross.png", "cross", 1540, 1440));
+}
+
+void add_forest_art(std::vector<AssetEntry>& t) {
+    // Trees at the world's own scale, each standing on its foot point: the pine on (110, 284) of 220 by
+    // 300, the oaks on (120, 266) of 240 by 280.
+    t.push_back(sized("assets/generated/trees/pine.png", AssetFamily::FOREST_PROP, "pine", 220, 300));
+    for (const char* oak : {"oak", "green_oak"})
+        t.push_back(sized(std::string("assets/generated/trees/") + oak + ".png", AssetFamily::FOREST_PROP,
+                          oak, 240, 280));
+    // A stack of three logs 48 px across, resting on (32, 40).
+    t.push_back(sized("assets/generated/trees/logs.png", AssetFamily::FOREST_PROP, "logs", 64, 48));
+    // The twine bush: 37 px across, standing on (18, 34).
+    t.push_back(
+        sized("assets/forest-kit/objects/bush/bush_004.png", AssetFamily::FOREST_PROP, "bush", 40, 38));
+    // The abandoned cabin, its walls and lean-to spanning 850 px and its front on (980, 1100).
+    t.push_back(sized("assets/cabin.png", AssetFamily::FOREST_PROP, "cabin", 1600, 1150));
 }
 
 void add_sounds(std::vector<AssetEntry>& t) {
@@ -346,6 +366,7 @@ std::vector<AssetEntry> build() {
     add_skill_sheets(t);
     add_world_art(t);
     add_harvest_props(t);
+    add_forest_art(t);
     add_figures(t);
     add_spiders(t);
     add_bloodrot(t);

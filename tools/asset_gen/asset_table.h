@@ -31,6 +31,7 @@ enum class AssetFamily {
     GROUND_TILE,      // a forest floor picture that repeats without a seam
     PROP,             // a picture of a prop of the world, standing on its foot point
     HARVEST_PROP,     // a boulder, a chest of one tier (its tier), the backpack or the grave cross
+    FOREST_PROP,      // a tree, the logs, the bush or the cabin, each on its own foot point
     FLAME_SHEET,      // the camp fire's pixel flames, frames side by side
     FONT,             // a copied typeface
     SOUND_CUE,        // one variant of a sound cue
