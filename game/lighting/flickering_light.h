@@ -11,6 +11,12 @@
 class FlickeringLight : public PointLight2D {
     QCLASS(FlickeringLight, PointLight2D)
 public:
+    // Flames light the ground and the actors (the first light mask) and the props standing in the forest,
+    // which draw on the second, so that a bush beside the fire is not left a black shape.
+    static constexpr int LIT_MASKS = 1 | 2;
+
+    FlickeringLight() { set_item_cull_mask(LIT_MASKS); }
+
     // The energy the light flickers around; its owner may change it at any time.
     double base_energy = 1.0;
     // The reach the light flickers around.

@@ -21,7 +21,11 @@ std::shared_ptr<Texture2D> PropArt::SHADOW() {
 }
 
 Sprite2D* PropArt::sprite(std::shared_ptr<Texture2D> texture, float width, float span, Vector2 foot) {
-    auto* s = new Sprite2D();
+    return dress(new Sprite2D(), std::move(texture), width, span, foot);
+}
+
+Sprite2D* PropArt::dress(Sprite2D* s, std::shared_ptr<Texture2D> texture, float width, float span,
+                         Vector2 foot) {
     s->set_texture(std::move(texture));
     s->set_texture_filter(Texture2D::FILTER_LINEAR_MIPMAP);
     s->set_centered(false);

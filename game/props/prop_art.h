@@ -23,6 +23,10 @@ public:
     // The picture scaled by width / span (a span of the picture becomes `width` in the world) with the
     // picture's point `foot` on the sprite's origin.
     static Sprite2D* sprite(std::shared_ptr<Texture2D> texture, float width, float span, Vector2 foot);
+    // The same rule on a sprite made elsewhere (one with a behaviour of its own, such as a fading crown);
+    // answers that sprite.
+    static Sprite2D* dress(Sprite2D* s, std::shared_ptr<Texture2D> texture, float width, float span,
+                           Vector2 foot);
     // The ground shadow `width` pixels wide, centred on the origin.
     static Sprite2D* shadow(float width, float alpha = 0.7f);
     // One sparkle of a lying thing's glint: at a random point of `area`, from scale `from` it flares to

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/core/rect2.h"
+#include "engine/core/string_name.h"
+#include "engine/scene/sprite2d.h"
+
+// A tall sprite (a tree's crown, the cabin's roof) that turns see-through while an actor stands behind
+// it, so that in the top-down view nobody is lost under the leaves. The actors it looks for are the
+// members of REVEAL_GROUP. Only the opacity changes; the tint of the sprite's colour is left alone.
+class CanopyFade : public Sprite2D {
+    QCLASS(CanopyFade, Sprite2D)
+public:
+    static inline const StringName REVEAL_GROUP{"reveal_behind_props"};
+
+    float faded_alpha = 0.42f;  // opacity while an actor is behind, 0..1
+    float fade_speed = 9.0f;    // opacity change per second, 1..30
+    // What the art covers, relative to the sprite's position.
+    Rect2 cover_rect{-64.0f, -200.0f, 128.0f, 190.0f};
+    // The point of an actor, relative to its feet, that must lie behind the art.
+    Vector2 actor_focus{0.0f, -40.0f};
+
+    // Some member of REVEAL_GROUP stands behind the art: above the foot line and under the cover.
+    bool hides_actor() const;
+
+    static void _bind(ClassInfo& info);
+
+    void _ready() override;
+    void _process(double delta) override;
+};
