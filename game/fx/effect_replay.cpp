@@ -10,6 +10,8 @@
 
 namespace {
 
+const StringName TOPPLE_REPLICA("topple_replica");
+
 // What one argument must be.
 enum Arg {
     POINT,   // a finite vector
@@ -169,9 +171,15 @@ const std::vector<Row>& table() {
              Sfx::play(a[0].to_string_name(), h, a[1].to_vector2(), a[2].to_float(), a[3].to_float(),
                        a[4].to_float());
          }},
-        // Gap: "verdict" (the falling sword of light of the sword slinger's skills) and "fell" (the
-        // falling tree of the harvest) join this table with the classes that make them, not built yet;
-        // until then they are dropped like any unknown kind.
+        {"fell",
+         {NUMBER},
+         [](Node* h, const Array& a) {
+             // Only a felled tree's own copy falls; the effect means nothing to any other node. Called by
+             // name, since the effects know nothing of the props.
+             if (h->is_class("ChoppableTree")) h->call(TOPPLE_REPLICA, Array{a[0]});
+         }},
+        // Gap: "verdict" (the falling sword of light of the sword slinger's skills) joins this table with
+        // the class that makes it, not built yet; until then it is dropped like any unknown kind.
     };
     return rows;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/math_funcs.h"
 #include "engine/core/random.h"
 #include "engine/io/resource_loader.h"
+#include "engine/physics/collision_object2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/tween.h"
@@ -168,6 +169,9 @@ void ResourcePile::interact(Player* gatherer) {
     gathered = true;
     remove_from_group(Groups::INTERACTABLES);
     remove_from_group(Groups::LOOSE_POTIONS);
+    // What is taken no longer keeps anything from being built or grown where it lay.
+    if (auto* body = dynamic_cast<CollisionObject2D*>(get_node_or_null(BODY)))
+        body->set_collision_layer_deferred(0);
     // The flight is drawn tick by tick from where it is set; blending from the resting place would lag.
     set_physics_interpolated(false);
     set_modulate(Color(1.0f, 1.0f, 1.0f, 1.0f));

@@ -36,6 +36,8 @@ public:
     static constexpr Color FOCUS_TINT{1.16f, 1.12f, 1.04f, 1.0f};
     static constexpr Color GLINT_TINT{0.85f, 0.95f, 1.0f, 0.0f};
     static constexpr Color TAKEN_COLOR{0.98f, 0.88f, 0.62f, 1.0f};
+    // The child body a scene may give a pile (the logs'); a spent pile takes it off its layer.
+    static constexpr const char* BODY = "Body";
 
     // Replicated and saved under these names.
     StringName resource = Items::WOOD;

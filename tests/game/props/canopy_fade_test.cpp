@@ -1,0 +1,99 @@
+#include "game/props/canopy_fade.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/scene_tree.h"
+#include "tests/game/props/tree_fixture.h"
+
+namespace {
+
+class CanopyFadeTest : public TreeFixture {
+protected:
+    CanopyFade* canopy = nullptr;
+
+    void SetUp() override {
+        TreeFixture::SetUp();
+        canopy = new CanopyFade();
+        canopy->set_position(Vector2(500, 300));
+        entities->add_child(canopy);
+        // The player of the fixture stays out of the way.
+        player->set_position(Vector2(-900, 0));
+    }
+    Node2D* actor(Vector2 offset) {
+        auto* a = new Node2D();
+        a->add_to_group(CanopyFade::REVEAL_GROUP);
+        a->set_position(canopy->get_position() + offset);
+        entities->add_child(a);
+        return a;
+    }
+};
+
+}  // namespace
+
+TEST_F(CanopyFadeTest, AnActorFadesItOnlyFromBehindTheFootLineAndUnderTheCover) {
+    // The cover is (-64, -200) to (64, -10), and the actor's focus 40 px above its feet.
+    struct Row {
+        const char* label;
+        Vector2 offset;
+        bool hides;
+    };
+    const Row rows[] = {
+        {"on the foot line, close", {0, 0}, false},
+        {"just in front", {0, 2}, false},
+        {"just behind", {0, -1}, true},
+        {"well behind", {20, -120}, true},
+        {"behind, its focus above the cover", {0, -161}, false},
+        {"behind, just inside the cover's left edge", {-64, -50}, true},
+        {"behind, on the cover's right edge", {64, -50}, false},
+        {"beside the crown", {90, -50}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        Node2D* a = actor(r.offset);
+        EXPECT_EQ(canopy->hides_actor(), r.hides);
+        run(0.5);
+        EXPECT_FLOAT_EQ(canopy->get_modulate().a, r.hides ? 0.42f : 1.0f);
+        a->free();
+        run(0.5);
+        EXPECT_FLOAT_EQ(canopy->get_modulate().a, 1.0f);
+    }
+}
+
+TEST_F(CanopyFadeTest, ItFadesAtItsSpeedAndComesBackAtTheSame) {
+    Node2D* a = actor(Vector2(0, -60));
+    // 0.58 of opacity at 9 a second: 0.0644 s, so four frames.
+    run(3 * FRAME);
+    EXPECT_NEAR(canopy->get_modulate().a, 1.0f - 27.0f / 60.0f, 1e-5);
+    run(FRAME);
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 0.42f);
+    a->set_position(a->get_position() + Vector2(0, 200));
+    run(3 * FRAME);
+    EXPECT_NEAR(canopy->get_modulate().a, 0.42f + 27.0f / 60.0f, 1e-5);
+    run(FRAME);
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 1.0f);
+}
+
+TEST_F(CanopyFadeTest, TwoActorsFadeItOnceAndItStaysFadedUntilTheLastLeaves) {
+    Node2D* first = actor(Vector2(-20, -60));
+    Node2D* second = actor(Vector2(20, -90));
+    run(0.2);
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 0.42f);
+    first->free();
+    run(0.2);
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 0.42f);
+    second->remove_from_group(CanopyFade::REVEAL_GROUP);
+    run(0.2);
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 1.0f);
+}
+
+TEST_F(CanopyFadeTest, APlayerBehindATreesCrownSeesThroughItAndTheTintStays) {
+    ChoppableTree* t = plant(ChoppableTree::OAK, Vector2(0, 0));
+    t->get_canopy()->set_modulate(Color(0.9f, 0.9f, 0.9f, 1.0f));
+    player->set_position(Vector2(0, -60));
+    run(0.2);
+    EXPECT_FLOAT_EQ(t->get_canopy()->get_modulate().a, 0.42f);
+    EXPECT_FLOAT_EQ(t->get_canopy()->get_modulate().r, 0.9f);
+    player->set_position(Vector2(0, 60));
+    run(0.2);
+    EXPECT_FLOAT_EQ(t->get_canopy()->get_modulate().a, 1.0f);
+}
