@@ -87,7 +87,7 @@ Node* Player::make_scene() {
     auto* player = new Player();
     player->set_name("Player");
     // A player must see itself when it walks behind a crown or a roof.
-    player->add_to_group("reveal_behind_props");
+    player->add_to_group(Groups::REVEAL_BEHIND_PROPS);
     auto* feet = new CollisionShape2D();
     feet->set_name("CollisionShape");
     feet->set_shape(std::make_shared<CircleShape2D>(BODY_RADIUS));

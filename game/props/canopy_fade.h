@@ -3,6 +3,7 @@
 #include "engine/core/rect2.h"
 #include "engine/core/string_name.h"
 #include "engine/scene/sprite2d.h"
+#include "game/services/groups.h"
 
 // A tall sprite (a tree's crown, the cabin's roof) that turns see-through while an actor stands behind
 // it, so that in the top-down view nobody is lost under the leaves. The actors it looks for are the
@@ -10,7 +11,7 @@
 class CanopyFade : public Sprite2D {
     QCLASS(CanopyFade, Sprite2D)
 public:
-    static inline const StringName REVEAL_GROUP{"reveal_behind_props"};
+    static inline const StringName& REVEAL_GROUP = Groups::REVEAL_BEHIND_PROPS;
 
     float faded_alpha = 0.42f;  // opacity while an actor is behind, 0..1
     float fade_speed = 9.0f;    // opacity change per second, 1..30

@@ -14,13 +14,12 @@
 #include "game/props/canopy_fade.h"
 #include "game/props/falling_tree.h"
 #include "game/props/resource_pile.h"
-#include "game/services/services.h"
+#include "game/services/groups.h"
 
 QCLASS_IMPL(ChoppableTree)
 
 namespace {
 
-const StringName MELEE_TARGETS("melee_targets");
 const StringName FELL("fell");
 const StringName WOOD("wood");
 const StringName DEFLECT("deflect");
@@ -49,11 +48,6 @@ constexpr Blow PUNCH{3, 1, -7.0, 0.75, 0.3};
 constexpr Blow TOOL{10, 3, 0.0, 1.0, 0.75};
 constexpr double PITCH_PER_SHARE = 0.17;
 constexpr double EFFECTS_PER_SHARE = 10.0;
-
-bool guest(const Node* node) {
-    const Session* session = Services::session(node->get_tree());
-    return session && session->is_client();
-}
 
 double sign_of(double v) {
     return v < 0.0 ? -1.0 : v > 0.0 ? 1.0 : 0.0;
@@ -89,7 +83,7 @@ void ChoppableTree::register_scenes() {
 void ChoppableTree::_ready() {
     _canopy = dynamic_cast<CanopyFade*>(get_node_or_null("Canopy"));
     _shadow = dynamic_cast<Sprite2D*>(get_node_or_null("Shadow"));
-    if (!felled) add_to_group(MELEE_TARGETS);
+    if (!felled) add_to_group(Groups::MELEE_TARGETS);
     // A standing tree costs nothing until a blow sets it swaying.
     set_physics_process(false);
 }
@@ -100,7 +94,7 @@ Rect2 ChoppableTree::crown_box() const {
 }
 
 StringName ChoppableTree::receive_strike(int64_t /*damage*/, Player* source, Vector2 direction) {
-    if (felled || !source || guest(this)) return StringName();
+    if (felled || !source || !Session::runs_rules(this)) return StringName();
     const double side = direction.x < 0.0f ? -1.0 : 1.0;
     const StringName& held = source->weapon ? source->weapon->get_equipped() : Items::FISTS;
     const int64_t power = Items::tool(held).chop;
@@ -131,7 +125,7 @@ StringName ChoppableTree::receive_strike(int64_t /*damage*/, Player* source, Vec
         return WOOD;
     }
     felled = true;
-    remove_from_group(MELEE_TARGETS);
+    remove_from_group(Groups::MELEE_TARGETS);
     double fall = side;
     if (std::abs(direction.x) <= SIDEWAYS) fall = Random::shared().randi_range(0, 1) == 0 ? -1.0 : 1.0;
     // The rest of the swing still strikes its other targets before anything here changes.
@@ -185,7 +179,7 @@ void ChoppableTree::_replace_by_logs(double side) {
     if (!is_inside_tree() || is_queued_for_deletion()) return;
     Node* parent = get_parent();
     if (!parent) return;
-    if (Session* session = Services::session(get_tree()))
+    if (Session* session = Session::of(get_tree()))
         session->mirror(FELL, this, get_global_position(), Array{side});
     auto* logs = dynamic_cast<ResourcePile*>(SceneRegistry::instantiate(LOGS));
     if (logs) {
@@ -200,7 +194,7 @@ void ChoppableTree::topple_replica(double side) {
     // The host sends one side or the other; anything else falls to the right rather than half-way.
     side = side < 0.0 ? -1.0 : 1.0;
     felled = true;
-    remove_from_group(MELEE_TARGETS);
+    remove_from_group(Groups::MELEE_TARGETS);
     _fall(side, nullptr, true);
 }
 
