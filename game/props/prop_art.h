@@ -16,6 +16,9 @@ class PropArt {
 public:
     PropArt() = delete;
 
+    // The light mask the props' pictures are drawn on; the flames light it as well as the ground's.
+    static constexpr int LIGHT_MASK = 2;
+
     static constexpr const char* SHADOW_PATH = "assets/sprites/environment/shadow.svg";
     // The soft ground shadow shared by every prop, a picture 100 pixels wide.
     static std::shared_ptr<Texture2D> SHADOW();

@@ -29,7 +29,7 @@ QuestLandmark* QuestLandmark::place(Node* entities, const StringName& kind, Vect
     auto* art = new CanopyFade();
     PropArt::dress(art, ResourceLoader::load<Texture2D>(CABIN_ART), CABIN_WIDTH, CABIN_SPAN, CABIN_FOOT);
     art->set_name("Art");
-    art->set_light_mask(LIGHT_MASK);
+    art->set_light_mask(PropArt::LIGHT_MASK);
     art->cover_rect = CABIN_ROOF;
 
     auto* walls = new CollisionShape2D();

@@ -20,7 +20,6 @@ public:
     static constexpr uint32_t MASK = 2;
     static constexpr float SHADOW_SHARE = 0.7f;
     static constexpr float SHADOW_ALPHA = 0.35f;
-    static constexpr int LIGHT_MASK = 2;
 
     // Builds the landmark of `kind` at `position`, adds it to `entities` and answers it; nullptr, with a
     // warning, for a kind there is no building of.

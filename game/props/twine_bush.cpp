@@ -6,13 +6,6 @@
 
 QCLASS_IMPL(TwineBush)
 
-namespace {
-
-// Lit like the rest of the forest's props.
-constexpr int PROP_LIGHT_MASK = 2;
-
-}  // namespace
-
 void TwineBush::_bind(ClassInfo& info) {
     info.property("ripe", &TwineBush::ripe);
     info.property("_regrow", &TwineBush::_regrow);
@@ -30,6 +23,6 @@ void TwineBush::_ready() {
     add_child(shadow);
     _sprite = PropArt::sprite(ResourceLoader::load<Texture2D>(ART), WIDTH, SPAN, FOOT);
     _sprite->set_name("Sprite");
-    _sprite->set_light_mask(PROP_LIGHT_MASK);
+    _sprite->set_light_mask(PropArt::LIGHT_MASK);
     add_child(_sprite);
 }
