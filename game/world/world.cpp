@@ -7,6 +7,7 @@
 #include "engine/scene/tile_map_layer.h"
 #include "game/actors/player.h"
 #include "game/actors/the_entity.h"
+#include "game/audio/music_director.h"
 #include "game/items/player_class.h"
 #include "game/network/session.h"
 #include "game/props/campfire.h"
@@ -17,6 +18,7 @@
 #include "game/world/map_area.h"
 #include "game/world/nightmare_smoke.h"
 #include "game/world/nightmare_wave.h"
+#include "game/world/profile_tracker.h"
 #include "game/world/realm_lighting.h"
 #include "game/world/survival.h"
 #include "game/world/world_atmosphere.h"
@@ -65,8 +67,9 @@ void World::_ready() {
 void World::_start() {
     Node* entities = get_node("Entities");
 
-    // Gap: the music director (MusicDirector) is created first, as child "MusicDirector"; it is not built
-    // yet, so the daylight, game-over and binding calls that reach it below are gaps too.
+    auto* music = new MusicDirector();
+    add_child(music);
+    _music = music;
 
     // The world generator is made once and drawn in a fixed order by the ground, the props and the trees,
     // so every peer grows the same valley; it is dropped when the start is done.
@@ -130,11 +133,17 @@ void World::_start() {
     auto* the_entity = new TheEntity();
     the_entity->setup(_player(), _fire());
     add_child(the_entity);
-    // Gap: the music director is bound (player, fire, Entity), `bind_entity` of the HUD and
-    // `bind_survival` of the menu are called here; none of them is built yet.
-    // Gap: ProfileTracker, after its `setup` with the player and the clock, becomes child
-    // "ProfileTracker"; its `points_earned` reaches `show_points` of the HUD and the menu's `run_ended`
-    // its `finish`; a loud dawn's `finish` follows the daylight change on `aubrel_broke`.
+    music->bind(_player(), _fire(), the_entity);
+    // Gap: `bind_entity` of the HUD and `bind_survival` of the menu are called here; neither is built yet.
+
+    auto* tracker = new ProfileTracker();
+    tracker->setup(_player(), _survival.get());
+    add_child(tracker);
+    _tracker = tracker;
+    tracker->points_earned.connect(this, &World::_on_points_earned);
+    // Gap: the menu's `run_ended` (won) reaches the tracker's `finish` with the clock; GameMenu is not
+    // built yet.
+    if (Survival* survival = _survival.get()) survival->aubrel_broke.connect(this, &World::_on_loud_dawn);
     // Gap: the menu's `class_chosen` reaches _on_class_chosen here, before the checkpoint's `start`.
 
     if (has_flag(get_tree(), SKIP_TITLE) && has_flag(get_tree(), PLAYER_CLASS)) {
@@ -143,7 +152,7 @@ void World::_start() {
         if (!has_flag(get_tree(), LOAD_RUN)) {
             StringName calling = get_flag(get_tree(), PLAYER_CLASS).to_string_name();
             if (Player* player = _player()) player->take_role(calling);
-            // Gap: the tracker's `begin` with that calling.
+            tracker->begin(calling);
         }
     }
 
@@ -191,7 +200,7 @@ void World::_bind_survival() {
 
 void World::_on_ended(bool won, const String& /*reason*/) {
     if (won) return;
-    // Gap: a lost run plays `play_game_over` of the music director (by name); it is not built yet.
+    if (MusicDirector* music = _music.get()) music->play_game_over();
 }
 
 void World::_add_atmosphere() {
@@ -222,7 +231,7 @@ void World::_bind_daylight() {
 }
 
 void World::_on_aubrel_broke(bool quiet) {
-    // Gap: the music director's `daylight` turns true here.
+    if (MusicDirector* music = _music.get()) music->daylight = true;
     Array args;
     args.push_back(quiet);
     if (Node* lighting = get_node("RealmLighting")) lighting->call("daylight", args);
@@ -231,9 +240,21 @@ void World::_on_aubrel_broke(bool quiet) {
     // Gap: unless quiet, a new AubrelShow becomes a child of the world and plays from the fire.
 }
 
+void World::_on_loud_dawn(bool quiet) {
+    // A dawn re-applied from a checkpoint is no win of this session.
+    if (ProfileTracker* tracker = _tracker.get(); tracker && !quiet) tracker->finish(true, _survival.get());
+}
+
+void World::_on_points_earned(int64_t points, int64_t level) {
+    Array args;
+    args.push_back(points);
+    args.push_back(level);
+    if (Node* hud = get_node("HUD")) hud->call("show_points", args);
+}
+
 void World::_on_class_chosen(const StringName& calling) {
     if (Player* player = _player()) player->take_role(calling);
-    // Gap: the tracker's `begin` with the calling.
+    if (ProfileTracker* tracker = _tracker.get()) tracker->begin(calling);
     set_flag(get_tree(), PLAYER_CLASS, calling);
 }
 

@@ -10,8 +10,10 @@
 #include "engine/scene/node2d.h"
 
 class Campfire;
+class MusicDirector;
 class NightmareWave;
 class Player;
+class ProfileTracker;
 class QuestLog;
 class Survival;
 class TileMapLayer;
@@ -103,6 +105,8 @@ private:
     // A calling was chosen: the player takes it and it is remembered for a restart.
     void _on_class_chosen(const StringName& calling);
     void _on_aubrel_broke(bool quiet);
+    void _on_loud_dawn(bool quiet);
+    void _on_points_earned(int64_t points, int64_t level);
     void _on_ended(bool won, const String& reason);
 
     // The openings (world_openings.cpp).
@@ -123,4 +127,6 @@ private:
     bool _capture_lost = false;
     ObjectRef<NightmareWave> _wave;
     ObjectRef<Survival> _survival;
+    ObjectRef<MusicDirector> _music;
+    ObjectRef<ProfileTracker> _tracker;
 };

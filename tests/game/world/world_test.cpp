@@ -43,8 +43,9 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
     // The scene's own children first, then those the start creates, in the order it creates them.
     EXPECT_EQ(child_names(world),
               (std::vector<std::string>{"Ground", "Clearing", "Entities", "Camera", "RealmLighting",
-                                        "NightmareSmoke", "NightmareFogVeil", "Quests", "ForestEnvironment",
-                                        "NightmareWave", "Survival", "WorldAtmosphere", "TheEntity"}));
+                                        "NightmareSmoke", "NightmareFogVeil", "MusicDirector", "Quests",
+                                        "ForestEnvironment", "NightmareWave", "Survival", "WorldAtmosphere",
+                                        "TheEntity", "ProfileTracker"}));
     EXPECT_EQ(static_cast<Node*>(world->atmosphere.get()), world->get_node("WorldAtmosphere"));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
