@@ -2,6 +2,8 @@
 
 #include "engine/scene/node.h"
 
+class RelayBridge;
+
 // The client of the online lobby service, through which players meet by a room code instead of a LAN
 // address. The session makes one as its child `online` at start, and it lives as long as the process.
 //
@@ -17,6 +19,9 @@ public:
     bool enabled = false;
     // True while an operation on the room is in flight; the host cannot begin meanwhile.
     bool busy = false;
+    // The relay bridge of the open room, a child of this client, or none. The host's session flushes its
+    // farewell through it.
+    RelayBridge* bridge = nullptr;
 
     // Leaves the room and forgets it; it never fails. With no room open there is nothing to leave.
     void close();

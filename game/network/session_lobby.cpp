@@ -15,6 +15,7 @@
 #include "game/items/boons.h"
 #include "game/items/player_class.h"
 #include "game/network/online_lobby.h"
+#include "game/network/relay_bridge.h"
 #include "game/network/session.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/profile.h"
@@ -489,8 +490,9 @@ void Session::_announce_departure() {
     for (int64_t peer : told) _api->rpc_id(peer, TOLD_TO_LEAVE, Array{Variant(HOST_LEFT)});
     if (told.empty()) return;
     if (auto* enet = dynamic_cast<ENetMultiplayerPeer*>(transport)) enet->flush();
-    // Gap: with an online room open, the relay bridge forwards its waiting datagrams at once here
-    // (`_forward`); the relay bridge is not part of this build.
+    // In an online room the farewell waits on the bridge's loopback sockets: send it on to the relay now,
+    // before the transport closes.
+    if (online && online->bridge) online->bridge->_forward();
     std::this_thread::sleep_for(std::chrono::milliseconds(FAREWELL_MS));
 }
 
