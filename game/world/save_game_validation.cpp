@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/actors/nightmare_spider.h"
+#include "game/building/blueprint.h"
 #include "game/building/inventory.h"
 #include "game/items/boons.h"
 #include "game/items/items.h"
@@ -216,11 +217,13 @@ bool valid_entity_values(const String& kind, const Dictionary& entry, const Dict
     if (kind == "structure") {
         if (!SaveGame::_has_types(values, {{"health", Type::INT}, {"facing", Type::INT}})) return false;
         if (entry.has("uses") && !int_in(entry, "uses", 1, INT64_MAX)) return false;
-        // Gap: the blueprint catalogue (`find` of Blueprint) is not built yet, so a structure's blueprint
-        // is only checked to be a name other than `dismantle`.
+        // Only a blueprint of the catalogue that builds something can have stood in the world.
         const Variant blueprint = entry.get("blueprint", StringName());
+        if (!blueprint.is_string()) return false;
         const String name = SaveGame::_name_of(blueprint);
-        return blueprint.is_string() && !name.empty() && name != "dismantle";
+        for (const Blueprint* record : Blueprint::catalog())
+            if (record->id.str() == name) return record->id != Blueprint::DISMANTLE;
+        return false;
     }
     if (kind == "pile" || kind == "logs") {
         return int_in(values, "amount", 1, INT64_MAX) &&

@@ -183,6 +183,8 @@ TEST(CheckpointRules, OneChangedFieldDecidesTheWholeCheckpoint) {
         {"a structure that counts no uses", drop({"entities", 8}, "uses"), true},
         {"a structure of the dismantle tool", set({"entities", 8, "blueprint"}, StringName("dismantle")), false},
         {"a structure without blueprint", drop({"entities", 8}, "blueprint"), false},
+        {"a structure of no blueprint", set({"entities", 8, "blueprint"}, StringName("catapult")), false},
+        {"a structure's blueprint as a text", set({"entities", 8, "blueprint"}, String("night_watch")), true},
         {"a structure's facing as a real", set({"entities", 8, "values", "facing"}, 1.0), false},
         {"a site emptied at a real hour", set({"regrowth", 0, "emptied"}, 1.0), false},
         {"a site without occupied", drop({"regrowth", 0}, "occupied"), false},
