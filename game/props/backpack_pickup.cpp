@@ -14,7 +14,6 @@
 #include "game/network/session.h"
 #include "game/props/prop_art.h"
 #include "game/services/groups.h"
-#include "game/services/services.h"
 #include "game/ui/ui_style.h"
 
 QCLASS_IMPL(BackpackPickup)
@@ -30,11 +29,6 @@ constexpr Vector2 WORDS_ABOVE{0.0f, -40.0f};
 
 BackpackPickup::BackpackPickup() {
     set_name("BackpackPickup");
-}
-
-bool BackpackPickup::_runs_rules() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
-    return !(session && session->is_client());
 }
 
 void BackpackPickup::_ready() {
@@ -84,7 +78,7 @@ String BackpackPickup::interact_text() const {
 }
 
 void BackpackPickup::interact(Player* taker) {
-    if (!taker || _taken || !_runs_rules() || !can_interact()) return;
+    if (!taker || _taken || !Session::runs_rules(this) || !can_interact()) return;
     Node* world = get_parent();
     const Vector2 here = get_global_position();
     if (!taker->inventory->add_backpack()) {

@@ -42,7 +42,6 @@ public:
     void _process(double delta) override;
 
 private:
-    bool _runs_rules() const;
     void _sparkle();
 
     Sprite2D* _glint = nullptr;

@@ -23,7 +23,6 @@
 #include "game/props/prop_art.h"
 #include "game/props/resource_pile.h"
 #include "game/services/groups.h"
-#include "game/services/services.h"
 #include "game/world/follow_camera.h"
 
 QCLASS_IMPL(Boulder)
@@ -68,11 +67,6 @@ const Boulder::Form& Boulder::stats() const {
     return FORMS[form == 1 ? 1 : 0];
 }
 
-bool Boulder::_runs_rules() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
-    return !(session && session->is_client());
-}
-
 void Boulder::_ready() {
     add_to_group(Groups::MELEE_TARGETS);
     set_collision_layer(WORLD_LAYER);
@@ -114,7 +108,7 @@ int64_t Boulder::yield_amount() const {
 }
 
 StringName Boulder::receive_strike(int64_t /*damage*/, Player* source, Vector2 direction) {
-    if (broken || !_runs_rules()) return StringName();
+    if (broken || !Session::runs_rules(this)) return StringName();
     // The rock answers to the tool in the striker's hand, not to the blow's damage.
     const StringName tool = source && source->weapon ? source->weapon->get_equipped() : Items::FISTS;
     const int64_t power = Items::tool(tool).mine;

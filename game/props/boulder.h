@@ -65,7 +65,6 @@ public:
     void _process(double delta) override;
 
 private:
-    bool _runs_rules() const;
     void _jolt(double seconds);
     void _shatter();
 

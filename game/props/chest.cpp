@@ -22,7 +22,6 @@
 #include "game/props/prop_art.h"
 #include "game/props/resource_pile.h"
 #include "game/services/groups.h"
-#include "game/services/services.h"
 #include "game/ui/ui_style.h"
 
 QCLASS_IMPL(Chest)
@@ -74,13 +73,8 @@ void Chest::set_rarity(int64_t rarity) {
     if (_art) _art->set_texture(ResourceLoader::load<Texture2D>(fmt::sprintf(ART, _rarity)));
 }
 
-bool Chest::_runs_rules() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
-    return !(session && session->is_client());
-}
-
 bool Chest::_coop() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
+    const Session* session = Session::of(get_tree());
     return session && session->playing;
 }
 
@@ -119,7 +113,7 @@ String Chest::interact_text() const {
 
 void Chest::interact(Player* opener) {
     // Two players opening it in one tick: the second finds it open.
-    if (!opener || !_runs_rules() || !can_interact()) return;
+    if (!opener || !Session::runs_rules(this) || !can_interact()) return;
     opened = true;
     remove_from_group(Groups::INTERACTABLES);
     set_modulate(Color(1, 1, 1, 1));

@@ -69,7 +69,6 @@ public:
     void _ready() override;
 
 private:
-    bool _runs_rules() const;
     bool _coop() const;
     void _give_loot(Player* opener);
     void _glow();

@@ -16,7 +16,6 @@
 #include "game/network/session.h"
 #include "game/props/prop_art.h"
 #include "game/services/groups.h"
-#include "game/services/services.h"
 #include "game/ui/ui_style.h"
 
 QCLASS_IMPL(GraveCross)
@@ -49,13 +48,8 @@ void GraveCross::set_lit(int64_t lit) {
     _show_candles();
 }
 
-bool GraveCross::_runs_rules() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
-    return !(session && session->is_client());
-}
-
 Player* GraveCross::fallen() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
+    const Session* session = Session::of(get_tree());
     if (!session) return nullptr;
     for (const auto& [peer, actor] : session->actors)
         if (peer == fallen_id) return actor.get();
@@ -63,12 +57,12 @@ Player* GraveCross::fallen() const {
 }
 
 bool GraveCross::_fallen_absent() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
+    const Session* session = Session::of(get_tree());
     return session && session->is_absent(fallen_id);
 }
 
 int64_t GraveCross::_carried_here() const {
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
+    const Session* session = Session::of(get_tree());
     if (!session) return 0;
     for (const auto& [peer, actor] : session->actors)
         if (peer == session->local_peer()) {
@@ -141,7 +135,7 @@ void GraveCross::set_focused(bool focused) {
 
 String GraveCross::interact_text() const {
     String name = "your companion";
-    const Session* session = is_inside_tree() ? Services::session(get_tree()) : nullptr;
+    const Session* session = Session::of(get_tree());
     if (const Variant* member = session ? session->roster.find(Variant(fallen_id)) : nullptr)
         if (const Dictionary* fields = member->get_if<Dictionary>())
             if (const Variant* shown = fields->find(Variant("name")); shown && shown->is_string())
@@ -151,7 +145,7 @@ String GraveCross::interact_text() const {
 }
 
 void GraveCross::interact(Player* by) {
-    if (!by || !_runs_rules()) return;
+    if (!by || !Session::runs_rules(this)) return;
     Player* player = fallen();
     // The fallen cannot light their own cross, nor can another of the fallen.
     if (!player || !player->dead || by == player || by->dead || _fallen_absent()) return;

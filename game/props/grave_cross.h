@@ -68,7 +68,6 @@ public:
     void _process(double delta) override;
 
 private:
-    bool _runs_rules() const;
     bool _fallen_absent() const;
     // The candles in this peer's own character's pack.
     int64_t _carried_here() const;
