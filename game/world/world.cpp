@@ -21,6 +21,7 @@
 #include "game/world/profile_tracker.h"
 #include "game/world/realm_lighting.h"
 #include "game/world/survival.h"
+#include "game/world/weather.h"
 #include "game/world/world_atmosphere.h"
 #include "game/world/world_theme.h"
 
@@ -111,8 +112,10 @@ void World::_start() {
 
     _add_atmosphere();
 
-    // Gap: Weather, bound to the fire, the clock and the atmosphere (whose `set_rain` and `play_gust` it
-    // calls), becomes child "Weather", and `bind_weather` of the HUD is called with it.
+    auto* weather = new Weather();
+    weather->bind(_fire(), _survival.get(), atmosphere.get());
+    add_child(weather);
+    // Gap: `bind_weather` of the HUD with the weather; the HUD is not built yet.
 
     const Session* session = Services::session(get_tree());
     if (!(session && session->active)) {
