@@ -255,6 +255,14 @@ public:
     // bearing]. Anything malformed is dropped; answers whether it was taken.
     bool take_click(const Array& args);
 
+    // The host's copy of a guest's avatar keeps the guest's reports of where it stands, for the copy to
+    // follow: only reports for the teleport the guest has applied and newer than the last kept, at most
+    // MAX_REPORTS of them, the oldest dropped first.
+    static constexpr size_t MAX_REPORTS = 48;
+    void receive_report(int64_t sequence, Vector2 position, int64_t teleport_counter);
+    // The kept reports, oldest first, as (sequence, position).
+    std::vector<std::pair<int64_t, Vector2>> kept_reports() const;
+
     // Health, falling and revival. Damage, regeneration and death are decided only where the world is
     // simulated; a guest's copies only present what replication brings.
     static constexpr double HURT_GRACE = 0.55;

@@ -13,6 +13,7 @@ Session::Session() : _api(std::make_unique<MultiplayerAPI>()) {
     set_process_mode(PROCESS_MODE_ALWAYS);
     set_physics_process(false);
     _register_calls();
+    _register_play_calls();
 }
 
 Session::~Session() = default;
@@ -27,7 +28,7 @@ void Session::_process(double /*delta*/) {
     // The offline peer of a solo game hears nothing, so this costs nothing there.
     _api->poll();
     _check_deadlines();
-    // Gap: silent input frames are stopped here, with the co-op play traffic.
+    _stop_silent_actors();
 }
 
 Session* Session::of(const SceneTree* tree) {
@@ -60,53 +61,6 @@ bool Session::is_absent(int64_t peer) const {
 
 bool Session::routes_feedback() const {
     return acting_peer > HOST_PEER && active && !is_client();
-}
-
-void Session::command(const String& /*kind*/, const Array& /*args*/) {
-    // The host and a solo game act directly; only a playing client hands its wishes to the host.
-    if (!playing || !is_client()) return;
-    // Gap: sending the command reliably to the host belongs to the co-op play traffic.
-}
-
-void Session::ping(const Vector2& /*point*/) {
-    // A solo atlas pings by itself.
-    if (!active) return;
-    // Gap: the co-op play traffic sends the ping to every peer's atlas.
-}
-
-void Session::letter_to_all(const String& /*title*/, const String& /*body*/, const String& /*signature*/) {
-    // With no bound world there is nobody to show it to: a solo caller shows its letter itself.
-    if (!world) return;
-    // Gap: the co-op play traffic shows the letter on the host and every loaded client.
-}
-
-void Session::show_letter(const String& /*title*/, const String& /*body*/, const String& /*signature*/) {
-    if (!world) return;
-    // Gap: the bound world's letter reader shows it, with the co-op play traffic.
-}
-
-void Session::action_result(const String& /*message*/) {
-    if (!world) return;
-    // Gap: the bound world's HUD shows the message as a toast, with the co-op play traffic.
-}
-
-void Session::mirror(const StringName& /*kind*/, Node* /*host_node*/, const Vector2& /*position*/,
-                     const Array& /*args*/) {
-    // Only the host of a playing run with a loaded client to show it to mirrors an effect.
-    if (!playing || is_client() || !world || ready_peers.size() < 2) return;
-    // Gap: the effect goes to the world's replication node, which is not part of this build.
-}
-
-void Session::player_hurt(Player* /*player*/, const Vector2& /*direction*/) {
-    if (!playing || is_client()) return;
-    // Gap: the co-op play traffic tells the loaded clients to show the hurt on their copy of the player.
-}
-
-void Session::send_ui_sound(const StringName& /*cue*/, double /*volume_db*/, double /*pitch*/,
-                            double /*pitch_jitter*/) {
-    // Without a connected acting peer the sound has nobody to go to.
-    if (!routes_feedback()) return;
-    // Gap: the co-op play traffic sends the cue unreliably to the acting client.
 }
 
 String Session::clean_name(const String& nickname) {

@@ -28,8 +28,9 @@ class SceneTree;
 // the roster, and the lobby handshake that takes every player from the lobby into one freshly loaded
 // world at the same moment (session_lobby.cpp). A LAN game and an online room look the same here: an
 // online room is an ordinary session on the loopback address whose datagrams the relay bridge carries.
-// Gap: input frames, commands and the host's messages during play travel over the co-op play traffic,
-// which is not part of this build.
+// During play it carries the traffic of the run (session_play.cpp): the input frames with which a guest
+// steers its character on the host, the commands with which it asks for every other change, and the
+// letters, results, hurt notices, interface sounds and pings the host sends back.
 class Session : public Node {
     QCLASS(Session, Node)
 public:
@@ -72,6 +73,19 @@ public:
         "Connection timed out. The lobby may be full or already playing."};
     static inline const String LOST_CONNECTION{"Lost connection to the host."};
     static inline const String HOST_LEFT{"The host left the expedition."};
+
+    // A guest's character whose last input frame is older than this stops.
+    static constexpr uint64_t SILENCE_MS = 500;
+    // At most COMMANDS_PER_WINDOW commands of one guest are carried out in a window of COMMAND_WINDOW_MS.
+    static constexpr int64_t COMMANDS_PER_WINDOW = 60;
+    static constexpr uint64_t COMMAND_WINDOW_MS = 1000;
+    // A guest's pings closer together than this are dropped, as the atlas drops its own player's.
+    static constexpr uint64_t PING_GAP_MS = 400;
+    // The flag bits of an input frame.
+    static constexpr int64_t FRAME_SWING = 1;
+    static constexpr int64_t FRAME_LOCKED = 2;
+    static constexpr int64_t FRAME_BUSY = 4;
+    static constexpr int64_t FRAME_SPRINT = 8;
 
     // Where the co-op players stand when the run begins: the first at START, each next one STEP further.
     static constexpr Vector2 START{100.0f, 100.0f};
@@ -172,6 +186,8 @@ public:
     // A roster sent by the host holds only integer keys to member records of the member's field types,
     // at most LIMIT of them; anything else is a roster a client must not take.
     static bool is_roster(const Variant& value);
+    // A requested facing brought into 0 .. orientations - 1, for any whole number a guest may send.
+    static int64_t build_facing(int64_t facing, int64_t orientations);
 
     void _enter_tree() override;
     void _process(double delta) override;
@@ -186,6 +202,25 @@ private:
     void _loaded();
     void _launch();
     void _told_to_leave(const Array& args);
+
+    // The play traffic (session_play.cpp).
+    void _register_play_calls();
+    void _input_frame(const Array& args);
+    void _stop_silent_actors();
+    void _command(const Array& args);
+    void _resolve(Player* actor, int64_t sender, const String& kind, const Array& args);
+    void _remote_ping(int64_t sender, const Array& args);
+    void _ping(const Array& args);
+    void _show_letter(const Array& args);
+    void _action_result(const Array& args);
+    void _player_hurt(const Array& args);
+    void _ui_sound(const Array& args);
+    // The action result goes to `peer`, shown here when that is this peer.
+    void _result_to(int64_t peer, const String& message);
+    Player* _actor_of(int64_t peer) const;
+    // The loaded guests whose connection stands.
+    std::vector<int64_t> _loaded_guests() const;
+    void _forget_peer(int64_t peer);
 
     // Transport events and the lobby's own steps.
     void _on_peer_connected(int64_t peer);
@@ -215,4 +250,14 @@ private:
     std::map<int64_t, uint64_t> _unregistered;
     // A farewell arrived: the session ends with it at the end of the frame.
     bool _leaving = false;
+    // When the host last took an input frame from each guest.
+    std::map<int64_t, uint64_t> _input_times;
+    // Each guest's command window: its start and the commands counted in it.
+    struct Window {
+        uint64_t start = 0;
+        int64_t count = 0;
+    };
+    std::map<int64_t, Window> _action_times;
+    // When the host last passed on a ping of each guest.
+    std::map<int64_t, uint64_t> _ping_times;
 };

@@ -425,6 +425,7 @@ void Session::_peer_left(int64_t peer) {
     }
     if (!roster.erase(key_of(peer))) return;
     ready_peers.erase(key_of(peer));
+    _forget_peer(peer);
     for (auto it = actors.begin(); it != actors.end();) {
         if (it->first != peer) {
             ++it;
@@ -511,6 +512,9 @@ void Session::disconnect_session(const String& reason) {
     _connected_at.reset();
     _loading_at.reset();
     _unregistered.clear();
+    _input_times.clear();
+    _action_times.clear();
+    _ping_times.clear();
     _leaving = false;
     _port = 0;
     status = reason;

@@ -11,6 +11,7 @@
 #include "engine/net/in_process_network.h"
 #include "engine/net/multiplayer_api.h"
 #include "engine/scene/scene_tree.h"
+#include "game/actors/player.h"
 #include "game/game_scenes.h"
 #include "game/network/session.h"
 #include "game/services/services.h"
@@ -53,6 +54,25 @@ protected:
                 api.register_call(StringName(name), call,
                                   [this, shown](const Array& args) { heard.emplace_back(shown, args); });
             }
+        }
+        // Declares one call it sends and hears with its own transfer and channel, as the game declares it.
+        void speaks(const char* name, MultiplayerPeer::TransferMode transfer, int channel) {
+            MultiplayerAPI::RemoteCall call;
+            call.sender = MultiplayerAPI::SENDER_ANY_PEER;
+            call.transfer = transfer;
+            call.channel = channel;
+            call.max_args = 8;
+            String shown(name);
+            api.register_call(StringName(name), call, [this, shown](const Array& args) {
+                heard.emplace_back(shown, args);
+            });
+        }
+        // The calls of `name` it heard, oldest first.
+        std::vector<Array> heard_of(const String& name) const {
+            std::vector<Array> out;
+            for (const auto& [call, args] : heard)
+                if (call == name) out.push_back(args);
+            return out;
         }
         bool connected() const {
             return transport->get_connection_status() == MultiplayerPeer::CONNECTION_CONNECTED && !gone;
@@ -154,6 +174,33 @@ protected:
         join(oak);
         EXPECT_TRUE(run_until([&] { return ash.session->roster.size() == 3; }));
         return {host, ash, oak};
+    }
+
+    // A host with a world whose one guest is a stranger speaking the protocol by hand: it registers as
+    // (Ash, ranger), readies, loads and launches with the host, and then sends what a test makes it send.
+    // Answers the guest's character on the host.
+    Player* launch_with_stranger(Peer*& host_out, Stranger*& guest_out) {
+        Peer& host = add_peer("Wren", StringName("ranger"));
+        EXPECT_EQ(host.session->host(0), OK);
+        Stranger& guest = add_stranger();
+        guest.speaks({"_register", "_roster", "_ready_request", "_begin", "_loaded", "_launch", "_ping",
+                      "action_result", "show_letter", "_player_hurt", "_told_to_leave"});
+        guest.speaks("input_frame", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE_ORDERED, 1);
+        guest.speaks("_command", MultiplayerPeer::TRANSFER_MODE_RELIABLE, 2);
+        guest.speaks("_ui_sound", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, 4);
+        host_out = &host;
+        guest_out = &guest;
+        EXPECT_TRUE(run_until([&] { return guest.connected(); }));
+        guest.api.rpc_id(Session::HOST_PEER, StringName("_register"),
+                         Array{Session::PROTOCOL, "Ash", Variant(StringName("ranger"))});
+        guest.api.rpc_id(Session::HOST_PEER, StringName("_ready_request"), Array{true});
+        EXPECT_TRUE(run_until([&] { return host.session->roster.size() == 2 && host.session->can_start(); }));
+        host.session->start();
+        EXPECT_TRUE(run_until([&] { return !guest.heard_of("_begin").empty(); }));
+        guest.api.rpc_id(Session::HOST_PEER, StringName("_loaded"));
+        EXPECT_TRUE(run_until([&] { return !guest.heard_of("_launch").empty() && !host.tree->is_paused(); }));
+        const auto& actors = host.session->actors;
+        return actors.size() == 2 ? actors[1].second.get() : nullptr;
     }
 
     std::shared_ptr<InProcessNetwork> network;
