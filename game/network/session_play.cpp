@@ -26,8 +26,9 @@ const StringName ACTION_RESULT("action_result");
 const StringName PLAYER_HURT("_player_hurt");
 const StringName UI_SOUND("_ui_sound");
 
-MultiplayerAPI::RemoteCall play_call(MultiplayerAPI::SenderRule sender, MultiplayerPeer::TransferMode transfer,
-                                     int channel, int min_args, int max_args) {
+MultiplayerAPI::RemoteCall play_call(MultiplayerAPI::SenderRule sender,
+                                     MultiplayerPeer::TransferMode transfer, int channel, int min_args,
+                                     int max_args) {
     MultiplayerAPI::RemoteCall call;
     call.sender = sender;
     call.transfer = transfer;
@@ -64,21 +65,28 @@ bool unhindered(const Player* actor) {
 void Session::_register_play_calls() {
     using MP = MultiplayerAPI;
     MP& api = *_api;
-    api.register_call(INPUT_FRAME, play_call(MP::SENDER_ANY_PEER, MultiplayerPeer::TRANSFER_MODE_UNRELIABLE_ORDERED, 1, 6, 6),
-                      [this](const Array& a) { _input_frame(a); });
-    api.register_call(COMMAND, play_call(MP::SENDER_ANY_PEER, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 2, 2, 2),
+    api.register_call(
+        INPUT_FRAME,
+        play_call(MP::SENDER_ANY_PEER, MultiplayerPeer::TRANSFER_MODE_UNRELIABLE_ORDERED, 1, 6, 6),
+        [this](const Array& a) { _input_frame(a); });
+    api.register_call(COMMAND,
+                      play_call(MP::SENDER_ANY_PEER, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 2, 2, 2),
                       [this](const Array& a) { _command(a); });
     MP::RemoteCall ping = play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 1, 1);
     // The host's own atlas marks the ping too.
     ping.call_local = true;
     api.register_call(PING, ping, [this](const Array& a) { _ping(a); });
-    api.register_call(SHOW_LETTER, play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 2, 3),
+    api.register_call(SHOW_LETTER,
+                      play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 2, 3),
                       [this](const Array& a) { _show_letter(a); });
-    api.register_call(ACTION_RESULT, play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 1, 1),
+    api.register_call(ACTION_RESULT,
+                      play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 1, 1),
                       [this](const Array& a) { _action_result(a); });
-    api.register_call(PLAYER_HURT, play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 2, 2),
+    api.register_call(PLAYER_HURT,
+                      play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 2, 2),
                       [this](const Array& a) { _player_hurt(a); });
-    api.register_call(UI_SOUND, play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, 4, 4, 4),
+    api.register_call(UI_SOUND,
+                      play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, 4, 4, 4),
                       [this](const Array& a) { _ui_sound(a); });
 }
 
@@ -191,7 +199,8 @@ void Session::_resolve(Player* actor, int64_t sender, const String& kind, const 
         actor->turret_bearing = Math::wrap_angle(args[2].to_float());
         // Gap: the skill in that slot is cast toward `network_aim` here; skills are not part of this build.
     } else if (kind == "click") {
-        // A third argument must at least be a real; a real that is not finite still clicks, without a bearing.
+        // A third argument must at least be a real; a real that is not finite still clicks, without a
+        // bearing.
         if (n == 3 && args[2].get_type() != Variant::FLOAT) return;
         actor->take_click(args);
     } else if (kind == "swap") {
@@ -265,8 +274,8 @@ void Session::letter_to_all(const String& title, const String& body, const Strin
 
 void Session::show_letter(const String& /*title*/, const String& /*body*/, const String& /*signature*/) {
     if (!world) return;
-    // Gap: the bound world's letter reader "LetterPanel" shows it (`show_text`); the letter reader is not part
-    // of this build.
+    // Gap: the bound world's letter reader "LetterPanel" shows it (`show_text`); the letter reader is not
+    // part of this build.
 }
 
 void Session::_show_letter(const Array& args) {
@@ -297,7 +306,8 @@ void Session::mirror(const StringName& /*kind*/, Node* /*host_node*/, const Vect
                      const Array& /*args*/) {
     // Only the host of a playing run with a loaded client to show it to mirrors an effect.
     if (!playing || !active || is_client() || !world || ready_peers.size() < 2) return;
-    // Gap: the effect goes to the world's "Replication" node (`broadcast_fx`), which is not part of this build.
+    // Gap: the effect goes to the world's "Replication" node (`broadcast_fx`), which is not part of this
+    // build.
 }
 
 void Session::player_hurt(Player* player, const Vector2& direction) {
@@ -315,7 +325,8 @@ void Session::_player_hurt(const Array& args) {
 void Session::send_ui_sound(const StringName& cue, double volume_db, double pitch, double pitch_jitter) {
     // Without a connected acting peer the sound has nobody to go to.
     if (!routes_feedback() || !peer_connected(acting_peer)) return;
-    _api->rpc_id(acting_peer, UI_SOUND, Array{Variant(cue), Variant(volume_db), Variant(pitch), Variant(pitch_jitter)});
+    _api->rpc_id(acting_peer, UI_SOUND,
+                 Array{Variant(cue), Variant(volume_db), Variant(pitch), Variant(pitch_jitter)});
 }
 
 void Session::_ui_sound(const Array& args) {

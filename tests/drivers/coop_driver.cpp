@@ -4,7 +4,12 @@
 //
 //   quorvel_coop_driver --role host|guest --port N --scenario NAME
 //
-// The host prints "port N" first, with the port it listens on (the system's choice for port 0).
+// The host prints "port N" first, with the port it listens on (the system's choice for port 0). Every
+// scenario begins with the lobby: the guest joins and readies, the host begins, and each peer prints its
+// roster and party once both have launched.
+//   lobby: nothing more.
+//   play: a pile of wood lies beside the guest's place; the guest selects its third hotbar slot, interacts
+//         and pings the atlas, and the host prints its copy of the guest's selected slot and pack.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -18,7 +23,9 @@
 #include "engine/scene/scene_tree.h"
 #include "game/actors/player.h"
 #include "game/game_scenes.h"
+#include "game/items/items.h"
 #include "game/network/session.h"
+#include "game/props/resource_pile.h"
 #include "game/services/services.h"
 #include "game/world/world.h"
 
@@ -27,6 +34,12 @@ namespace {
 constexpr double MAX_FRAME_SECONDS = 0.25;
 // The host stays on after its launch for this long, so the guest's launch gets out before it leaves.
 constexpr uint64_t HOST_LINGER_MS = 2000;
+// In "play", the guest acts this long after its launch, and the host looks at its copy this long after.
+constexpr uint64_t GUEST_ACTS_MS = 300;
+constexpr uint64_t HOST_LOOKS_MS = 2500;
+// Where the pile lies: beside the second player's place, within its reach.
+const Vector2 PILE_AT(150.0f, 110.0f);
+constexpr int64_t PILE_WOOD = 3;
 
 struct Options {
     bool host = false;
@@ -54,7 +67,7 @@ bool parse(int argc, char** argv, Options& out) {
     }
     if (argc % 2 != 1 || (role != "host" && role != "guest")) return false;
     out.host = role == "host";
-    return out.scenario == "lobby";
+    return out.scenario == "lobby" || out.scenario == "play";
 }
 
 // The roster and the party as this peer holds them, one line each, the same on every peer of a run.
@@ -77,12 +90,32 @@ void print_party(const Session& session) {
     std::fflush(stdout);
 }
 
+// The host's copy of the guest's character: its selected slot and what its pack holds.
+void print_copy(const Session& session) {
+    if (session.actors.size() < 2) return;
+    const auto& [key, ref] = session.actors[1];
+    const Player* copy = ref.get();
+    if (!copy) return;
+    std::printf("copy %lld selected %lld\n", static_cast<long long>(key),
+                static_cast<long long>(copy->selected_slot));
+    std::printf("copy %lld wood %d\n", static_cast<long long>(key), copy->inventory->count(Items::WOOD));
+    std::fflush(stdout);
+}
+
+void lay_pile(Node* world) {
+    Node* entities = world ? world->get_node_or_null("Entities") : nullptr;
+    if (!entities) return;
+    ResourcePile* pile = ResourcePile::of(Items::WOOD, PILE_WOOD);
+    pile->set_position(PILE_AT);
+    entities->add_child(pile);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: quorvel_coop_driver --role host|guest --port N --scenario lobby\n");
+        std::fprintf(stderr, "usage: quorvel_coop_driver --role host|guest --port N --scenario lobby|play\n");
         return 2;
     }
     register_game_scenes();
@@ -107,7 +140,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    const bool play = options.scenario == "play";
     bool asked_ready = false;
+    bool acted = false;
+    bool looked = false;
     uint64_t launched_at = 0;
     uint64_t last = Clock::get_ticks_usec();
     while (!tree.is_quit_requested()) {
@@ -128,9 +164,31 @@ int main(int argc, char** argv) {
         if (launched && launched_at == 0) {
             print_party(*session);
             launched_at = Clock::get_ticks_msec();
-            if (!options.host) break;
+            if (!play) {
+                if (!options.host) break;
+            } else {
+                lay_pile(session->world.get());
+            }
         }
-        if (launched_at != 0 && Clock::get_ticks_msec() - launched_at >= HOST_LINGER_MS) break;
+        const uint64_t since = launched_at != 0 ? Clock::get_ticks_msec() - launched_at : 0;
+        if (play && launched_at != 0 && !options.host && !acted && since >= GUEST_ACTS_MS) {
+            acted = true;
+            Player* own = session->world ? session->world->get_node_as<Player>("Entities/Player") : nullptr;
+            if (own) {
+                own->select_slot(2);
+                own->interact_with_focus();
+            }
+            session->ping(Vector2(300.0f, -200.0f));
+        }
+        if (play && options.host && launched_at != 0 && !looked && since >= HOST_LOOKS_MS) {
+            looked = true;
+            print_copy(*session);
+        }
+        // The guest leaves first, once its commands are out; the host leaves after it has looked.
+        const uint64_t stay = !play          ? HOST_LINGER_MS
+                              : options.host ? HOST_LOOKS_MS + HOST_LINGER_MS
+                                             : GUEST_ACTS_MS + 1000;
+        if (launched_at != 0 && since >= stay) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     session->disconnect_session();

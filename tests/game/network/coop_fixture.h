@@ -63,9 +63,8 @@ protected:
             call.channel = channel;
             call.max_args = 8;
             String shown(name);
-            api.register_call(StringName(name), call, [this, shown](const Array& args) {
-                heard.emplace_back(shown, args);
-            });
+            api.register_call(StringName(name), call,
+                              [this, shown](const Array& args) { heard.emplace_back(shown, args); });
         }
         // The calls of `name` it heard, oldest first.
         std::vector<Array> heard_of(const String& name) const {

@@ -93,8 +93,10 @@ TEST_F(SessionCommandsTest, EachKindTakesExactlyItsArguments) {
         const String kind = r.kind.to_string();
         bool changed = false;
         if (kind == "select") changed = actor->selected_slot != 0;
-        if (kind == "swap") changed = actor->inventory->item_at(0) != first || actor->inventory->item_at(2) != third;
-        if (kind == "cast" || kind == "click" || kind == "build") changed = actor->network_aim != Vector2(-7, -7);
+        if (kind == "swap")
+            changed = actor->inventory->item_at(0) != first || actor->inventory->item_at(2) != third;
+        if (kind == "cast" || kind == "click" || kind == "build")
+            changed = actor->network_aim != Vector2(-7, -7);
         EXPECT_EQ(changed, r.carried_out);
         if (r.carried_out && kind == "cast") {
             EXPECT_EQ(actor->network_aim, Vector2(40, 50));
@@ -140,8 +142,10 @@ TEST_F(SessionCommandsTest, AFallenOrAbsentPlayersCommandsAreIgnored) {
         actor->select_slot(0);
         actor->dead = r.dead;
         Dictionary member = host->session->roster.get(Variant(id)).to_dictionary();
-        if (r.absent) member.set("absent", true);
-        else member.erase("absent");
+        if (r.absent)
+            member.set("absent", true);
+        else
+            member.erase("absent");
         host->session->roster.set(Variant(id), member);
         const size_t pings = guest->heard_of("_ping").size();
         const StringName first = actor->inventory->item_at(0);

@@ -31,7 +31,8 @@ protected:
     Player* actor = nullptr;
 };
 
-Array frame_of(int64_t seq, Vector2 position, Vector2 move, Vector2 aim, int64_t flags, int64_t teleport = 0) {
+Array frame_of(int64_t seq, Vector2 position, Vector2 move, Vector2 aim, int64_t flags,
+               int64_t teleport = 0) {
     return Array{seq, position, move, aim, flags, teleport};
 }
 
@@ -50,21 +51,60 @@ TEST_F(SessionInputFramesTest, AFrameIsAppliedWholeOrNotAtAll) {
     const Row rows[] = {
         {"a plain frame", frame_of(0, here, Vector2(0.5f, 0), Vector2(30, 40), 0), true, Vector2(0.5f, 0),
          Vector2(30, 40), here},
-        {"a move longer than 1", frame_of(0, here, Vector2(3, 4), Vector2(30, 40), 0), true, Vector2(0.6f, 0.8f),
-         Vector2(30, 40), here},
+        {"a move longer than 1", frame_of(0, here, Vector2(3, 4), Vector2(30, 40), 0), true,
+         Vector2(0.6f, 0.8f), Vector2(30, 40), here},
         {"an aim far outside", frame_of(0, here, Vector2(), Vector2(10000, 0), 0), true, Vector2(),
          Vector2(4096, 0), here},
         {"a position outside", frame_of(0, Vector2(-9000, 9000), Vector2(), Vector2(), 0), true, Vector2(),
          Vector2(), Vector2(-4096, 2688)},
-        {"a NaN in the move", frame_of(0, here, Vector2(static_cast<float>(NaN), 0), Vector2(), 0), false, {}, {}, {}},
-        {"an infinite aim", frame_of(0, here, Vector2(), Vector2(0, static_cast<float>(INF)), 0), false, {}, {}, {}},
-        {"a NaN position", frame_of(0, Vector2(static_cast<float>(NaN), 1), Vector2(), Vector2(), 0), false, {}, {}, {}},
-        {"the sequence as a real", Array{2.0, here, Vector2(1, 0), Vector2(), int64_t(0), int64_t(0)}, false, {}, {}, {}},
-        {"the flags as a real", Array{int64_t(2), here, Vector2(1, 0), Vector2(), 1.0, int64_t(0)}, false, {}, {}, {}},
-        {"the teleport count as text", Array{int64_t(2), here, Vector2(1, 0), Vector2(), int64_t(0), "0"}, false, {}, {}, {}},
-        {"the move as a list", Array{int64_t(2), here, Array{1, 0}, Vector2(), int64_t(0), int64_t(0)}, false, {}, {}, {}},
-        {"the aim as a rectangle", Array{int64_t(2), here, Vector2(1, 0), Rect2(0, 0, 1, 1), int64_t(0), int64_t(0)},
-         false, {}, {}, {}},
+        {"a NaN in the move",
+         frame_of(0, here, Vector2(static_cast<float>(NaN), 0), Vector2(), 0),
+         false,
+         {},
+         {},
+         {}},
+        {"an infinite aim",
+         frame_of(0, here, Vector2(), Vector2(0, static_cast<float>(INF)), 0),
+         false,
+         {},
+         {},
+         {}},
+        {"a NaN position",
+         frame_of(0, Vector2(static_cast<float>(NaN), 1), Vector2(), Vector2(), 0),
+         false,
+         {},
+         {},
+         {}},
+        {"the sequence as a real",
+         Array{2.0, here, Vector2(1, 0), Vector2(), int64_t(0), int64_t(0)},
+         false,
+         {},
+         {},
+         {}},
+        {"the flags as a real",
+         Array{int64_t(2), here, Vector2(1, 0), Vector2(), 1.0, int64_t(0)},
+         false,
+         {},
+         {},
+         {}},
+        {"the teleport count as text",
+         Array{int64_t(2), here, Vector2(1, 0), Vector2(), int64_t(0), "0"},
+         false,
+         {},
+         {},
+         {}},
+        {"the move as a list",
+         Array{int64_t(2), here, Array{1, 0}, Vector2(), int64_t(0), int64_t(0)},
+         false,
+         {},
+         {},
+         {}},
+        {"the aim as a rectangle",
+         Array{int64_t(2), here, Vector2(1, 0), Rect2(0, 0, 1, 1), int64_t(0), int64_t(0)},
+         false,
+         {},
+         {},
+         {}},
     };
     int64_t seq = 0;
     for (const Row& r : rows) {
@@ -117,7 +157,8 @@ TEST_F(SessionInputFramesTest, TheFlagsSteerTheCharacterAndAnUnchangedLockIsNotW
     // the swing with the lock clear therefore swing only because the lock is left alone.
     const int64_t swings = actor->network_swing_serial;
     for (int i = 0; i < 30; ++i)
-        send(frame_of(seq += 2, actor->get_global_position(), Vector2(), Vector2(60, 0), Session::FRAME_SWING));
+        send(frame_of(seq += 2, actor->get_global_position(), Vector2(), Vector2(60, 0),
+                      Session::FRAME_SWING));
     EXPECT_GT(actor->network_swing_serial, swings);
 }
 

@@ -39,6 +39,13 @@ protected:
     }
 };
 
+// The driver played its part to the end, within the time limit; otherwise says what it wrote.
+testing::AssertionResult ended_well(const GameRun& run) {
+    if (run.timed_out) return testing::AssertionFailure() << "timed out: " << run.errors;
+    if (run.status != 0) return testing::AssertionFailure() << "status " << run.status << ": " << run.errors;
+    return testing::AssertionSuccess();
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -51,10 +58,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST_F(TwoProcessTest, TheGuestJoinsReadiesAndBothLaunchTheSameParty) {
     GameRun host, guest;
     play("lobby", 60.0, host, guest);
-    ASSERT_FALSE(host.timed_out) << host.errors;
-    ASSERT_FALSE(guest.timed_out) << guest.errors;
-    EXPECT_EQ(host.status, 0) << host.errors;
-    EXPECT_EQ(guest.status, 0) << guest.errors;
+    ASSERT_TRUE(ended_well(host) && ended_well(guest));
     const std::vector<std::string> expected{
         "member 1 seat 1 name Host role ranger ready true",
         "member 2 seat 2 name Guest role cleric ready true",
@@ -63,4 +67,16 @@ TEST_F(TwoProcessTest, TheGuestJoinsReadiesAndBothLaunchTheSameParty) {
     };
     EXPECT_EQ(lines_of(host.output), expected);
     EXPECT_EQ(lines_of(guest.output), lines_of(host.output));
+}
+
+TEST_F(TwoProcessTest, TheGuestsCommandsReachItsCopyOnTheHost) {
+    GameRun host, guest;
+    play("play", 60.0, host, guest);
+    ASSERT_TRUE(ended_well(host) && ended_well(guest));
+    const std::vector<std::string> lines = lines_of(host.output);
+    ASSERT_EQ(lines.size(), 6u) << host.output;
+    // The party first, as the guest sees it too; then the host's copy after the guest's select and interact.
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), lines_of(guest.output));
+    EXPECT_EQ(lines[4], "copy 2 selected 2");
+    EXPECT_EQ(lines[5], "copy 2 wood 3");
 }
