@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+
+#include "engine/core/vector2.h"
 #include "engine/scene/node.h"
 
 // The quest chain of the valley, the world root's child "Quests". Only the totem curse exists so far:
@@ -9,6 +12,18 @@
 class QuestLog : public Node {
     QCLASS(QuestLog, Node)
 public:
+    // A quest clearing: its centre and radius. Nothing wild rises near one.
+    struct Clearing {
+        Vector2 centre;
+        double radius;
+    };
+    static constexpr std::array<Clearing, 6> CLEARINGS{{{{1750.0f, -1000.0f}, 230.0},
+                                                        {{1950.0f, 620.0f}, 280.0},
+                                                        {{-1900.0f, 1050.0f}, 280.0},
+                                                        {{-1450.0f, -1050.0f}, 130.0},
+                                                        {{-950.0f, -420.0f}, 90.0},
+                                                        {{1150.0f, -150.0f}, 180.0}}};
+
     QuestLog();
 
     // True from the moment a player takes the cursed totem.
