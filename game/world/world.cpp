@@ -22,6 +22,7 @@
 #include "game/world/realm_lighting.h"
 #include "game/world/survival.h"
 #include "game/world/weather.h"
+#include "game/world/wild_spawner.h"
 #include "game/world/world_atmosphere.h"
 #include "game/world/world_theme.h"
 
@@ -125,8 +126,9 @@ void World::_start() {
 
     _bind_daylight();
 
-    // Gap: WildSpawner, after its `setup` with Entities, the fire and the clock, becomes child
-    // "WildSpawner".
+    auto* spawner = new WildSpawner();
+    spawner->setup(entities, _fire(), _survival.get());
+    add_child(spawner);
     // Gap: DawnGlitch becomes child "DawnGlitch" and is bound to the clock.
     // Gap: `ended` of the clock reaches `show_end` of the menu here (won, reason, the clock), after the
     // game-over music.

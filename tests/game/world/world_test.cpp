@@ -45,7 +45,7 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
               (std::vector<std::string>{"Ground", "Clearing", "Entities", "Camera", "RealmLighting",
                                         "NightmareSmoke", "NightmareFogVeil", "MusicDirector", "Quests",
                                         "ForestEnvironment", "NightmareWave", "Survival", "WorldAtmosphere",
-                                        "Weather", "TheEntity", "ProfileTracker"}));
+                                        "Weather", "WildSpawner", "TheEntity", "ProfileTracker"}));
     EXPECT_EQ(static_cast<Node*>(world->atmosphere.get()), world->get_node("WorldAtmosphere"));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
