@@ -20,6 +20,7 @@
 #include "game/world/nightmare_wave.h"
 #include "game/world/profile_tracker.h"
 #include "game/world/realm_lighting.h"
+#include "game/world/regrowth.h"
 #include "game/world/survival.h"
 #include "game/world/weather.h"
 #include "game/world/wild_spawner.h"
@@ -78,7 +79,10 @@ void World::_start() {
     Pcg32 generator(WORLD_SEED);
     _fill_ground(generator);
 
-    // Gap: Regrowth, after its `setup` with Entities, becomes child "Regrowth" here.
+    auto* regrown = new Regrowth();
+    regrown->setup(entities);
+    add_child(regrown);
+    regrowth = regrown;
 
     QuestLog* quest_log = new QuestLog();
     quest_log->set_name("Quests");
@@ -132,7 +136,8 @@ void World::_start() {
     // Gap: DawnGlitch becomes child "DawnGlitch" and is bound to the clock.
     // Gap: `ended` of the clock reaches `show_end` of the menu here (won, reason, the clock), after the
     // game-over music.
-    // Gap: Regrowth is bound to the clock and the player here.
+    // The first listener of the struck hours, so the hour's regrown props are in place for the rest.
+    if (Regrowth* regrown = regrowth.get()) regrown->bind(_survival.get(), _player());
     // Gap: InventoryPanel, set up with the player and the builder, becomes child "InventoryPanel" directly
     // after the menu in the child order.
     auto* the_entity = new TheEntity();

@@ -15,6 +15,7 @@ class NightmareWave;
 class Player;
 class ProfileTracker;
 class QuestLog;
+class Regrowth;
 class Survival;
 class TileMapLayer;
 class WorldAtmosphere;
@@ -75,8 +76,8 @@ public:
     static void set_flag(SceneTree* tree, const StringName& flag, const Variant& value = true);
     static void remove_flag(SceneTree* tree, const StringName& flag);
 
-    // The quest log and the atmosphere that the start creates.
-    // Gap: `regrowth` (Regrowth) joins these members with its class.
+    // The regrowth, the quest log and the atmosphere that the start creates.
+    ObjectRef<Regrowth> regrowth;
     ObjectRef<QuestLog> quests;
     ObjectRef<WorldAtmosphere> atmosphere;
     // The colour set in force: a setting of the scene, by default the theme WorldTheme::DEFAULT_PATH.
