@@ -186,8 +186,6 @@ public:
     // A roster sent by the host holds only integer keys to member records of the member's field types,
     // at most LIMIT of them; anything else is a roster a client must not take.
     static bool is_roster(const Variant& value);
-    // A requested facing brought into 0 .. orientations - 1, for any whole number a guest may send.
-    static int64_t build_facing(int64_t facing, int64_t orientations);
 
     void _enter_tree() override;
     void _process(double delta) override;

@@ -10,6 +10,7 @@
 #include "engine/net/multiplayer_api.h"
 #include "game/actors/player.h"
 #include "game/audio/sfx.h"
+#include "game/building/blueprint.h"
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/network/acting_peer_scope.h"
@@ -219,20 +220,14 @@ void Session::_resolve(Player* actor, int64_t sender, const String& kind, const 
     } else if (kind == "build") {
         if (n != 3 || args[0].get_type() != Variant::STRING_NAME || !is_int(args[2])) return;
         const Vector2* point = finite_point(args[1]);
-        if (!point || actor->is_controls_locked()) return;
-        // Gap: the blueprint is found by id, and a temporary build mode set up for the actor over the world's
-        // Entities places it at the point clamped into the world rectangle (a huge finite point would
-        // overflow the grid snap and the canvas transform) with the facing brought in by `build_facing`,
-        // relaying its refusals to the sender; blueprints and build mode are not part of this build, so no
-        // blueprint exists yet.
+        const Blueprint* blueprint = Blueprint::find(args[0].to_string_name());
+        if (!point || !blueprint || actor->is_controls_locked()) return;
+        // Gap: a temporary build mode set up for the actor over the world's Entities places the blueprint at
+        // the point clamped into the world rectangle (a huge finite point would overflow the grid snap and
+        // the canvas transform), with the facing brought into the blueprint's orientations as `create` of
+        // Blueprint does for any whole number, and relays its refusals to the sender; build mode is not part
+        // of this build.
     }
-}
-
-int64_t Session::build_facing(int64_t facing, int64_t orientations) {
-    if (orientations <= 0) return 0;
-    // The remainder of the most negative whole number is taken without negating it, which would overflow.
-    const int64_t rest = facing % orientations;
-    return rest < 0 ? rest + orientations : rest;
 }
 
 void Session::ping(const Vector2& point) {

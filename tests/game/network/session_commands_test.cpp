@@ -245,24 +245,3 @@ TEST_F(SessionCommandsTest, FeedbackWhileServingAGuestGoesToThatGuestAlone) {
     ASSERT_EQ(guest->heard_of("show_letter").size(), 1u);
     EXPECT_EQ(guest->heard_of("show_letter")[0], (Array{"A letter", "To all", "The Alchemist"}));
 }
-
-TEST(SessionBuildFacing, EveryWholeNumberComesIntoTheBlueprintsOrientations) {
-    struct Row {
-        int64_t facing, orientations, expected;
-    };
-    const Row rows[] = {
-        {0, 4, 0},
-        {5, 4, 1},
-        {-1, 4, 3},
-        {-4, 4, 0},
-        {std::numeric_limits<int64_t>::min(), 4, 0},
-        {std::numeric_limits<int64_t>::min(), 3, 1},
-        {std::numeric_limits<int64_t>::max(), 4, 3},
-        {7, 1, 0},
-        {7, 0, 0},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.facing);
-        EXPECT_EQ(Session::build_facing(r.facing, r.orientations), r.expected);
-    }
-}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "game/actors/player.h"
+#include "game/network/session.h"
+#include "tests/game/network/coop_fixture.h"
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// A guest's session in a run whose host is a stranger sending its messages by hand.
+class SessionHostMessagesTest : public CoopTest {
+protected:
+    void SetUp() override {
+        CoopTest::SetUp();
+        guest = &add_peer("Ash", StringName("cleric"));
+        host = &add_stranger(true);
+        host->speaks({"_register", "_roster", "_begin", "_loaded", "_launch", "_player_hurt", "_ping",
+                      "show_letter", "action_result"});
+        host->speaks("_ui_sound", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, 4);
+        ASSERT_EQ(guest->session->join(LOBBY), OK);
+        ASSERT_TRUE(run_until([&] { return !host->heard_of("_register").empty(); }));
+        id = host->api.get_peers().front();
+        auto member = [](int64_t seat, const char* name, const char* role) {
+            return Dictionary{{"seat", seat},  {"name", name},           {"role", StringName(role)},
+                              {"ready", true}, {"prestige", int64_t(0)}, {"boons", Array()}};
+        };
+        const Dictionary roster{{int64_t(1), member(1, "Wren", "ranger")}, {id, member(id, "Ash", "cleric")}};
+        host->api.rpc_id(id, StringName("_roster"), Array{roster});
+        host->api.rpc_id(id, StringName("_begin"));
+        ASSERT_TRUE(run_until([&] { return !host->heard_of("_loaded").empty(); }));
+        host->api.rpc_id(id, StringName("_launch"));
+        ASSERT_TRUE(run_until([&] { return !guest->tree->is_paused(); }));
+        ASSERT_EQ(guest->session->actors.size(), 2u);
+    }
+
+    Peer* guest = nullptr;
+    Stranger* host = nullptr;
+    int64_t id = 0;
+};
+
+}  // namespace
+
+TEST_F(SessionHostMessagesTest, AHurtNoticeNeedsAWholeIdAndAFiniteDirection) {
+    Player* own = guest->session->actors[1].second.get();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->is_local());
+    int hurts = 0;
+    own->hurt.connect([&](Vector2) { ++hurts; });
+    struct Row {
+        const char* what;
+        Array args;
+        int hurts;
+    };
+    const Row rows[] = {
+        {"the own character", Array{id, Vector2(1, 0)}, 1},
+        {"an id as a real", Array{static_cast<double>(id), Vector2(1, 0)}, 0},
+        {"a NaN direction", Array{id, Vector2(static_cast<float>(NaN), 0)}, 0},
+        {"a direction as a list", Array{id, Array{1, 0}}, 0},
+        {"nobody's id", Array{int64_t(77), Vector2(1, 0)}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        hurts = 0;
+        host->api.rpc_id(id, StringName("_player_hurt"), r.args);
+        frames(2);
+        EXPECT_EQ(hurts, r.hurts);
+    }
+}
+
+TEST_F(SessionHostMessagesTest, TheGuestsOwnWishesTravelToTheHostAsCommands) {
+    host->speaks("_command", MultiplayerPeer::TRANSFER_MODE_RELIABLE, 2);
+    Player* own = guest->session->actors[1].second.get();
+    ASSERT_NE(own, nullptr);
+    own->select_slot(2);
+    own->interact_with_focus();
+    guest->session->ping(Vector2(300, -200));
+    frames(3);
+    const std::vector<Array> commands = host->heard_of("_command");
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0], (Array{"select", Array{int64_t(2)}}));
+    EXPECT_EQ(commands[1], (Array{"interact", Array()}));
+    EXPECT_EQ(commands[2], (Array{"ping", Array{Vector2(300, -200)}}));
+}
