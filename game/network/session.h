@@ -154,11 +154,13 @@ public:
     Error host(int port = PORT, const String& bind_address = "*");
     // Connects to a lobby; the roster arrives once the host has taken the registration.
     Error join(const String& address, int port = PORT);
-    // A client's ready toggle; the host's own member is always ready.
+    // A client's ready toggle; the host's own member is always ready. In an online room the lobby service
+    // takes it first, and the host hears it only once the service did.
     void set_ready(bool ready);
     // The host may begin: every member is ready, no online request is under way, the run has not begun.
     bool can_start() const;
-    // The host begins the run on every connected member and then here.
+    // The host begins the run on every connected member and then here; in an online room only once the
+    // lobby service agreed to start the room.
     void start();
 
     // Operations other subsystems call; outside a co-op run each does nothing, or acts only locally.
@@ -196,6 +198,8 @@ private:
     void _register(const Array& args);
     void _roster(const Array& args);
     void _ready_request(const Array& args);
+    // Tells the connected members to begin, then begins here.
+    void _begin_party();
     void _begin();
     void _loaded();
     void _launch();

@@ -282,9 +282,14 @@ void Session::_roster(const Array& args) {
 }
 
 void Session::set_ready(bool ready) {
-    // Gap: with an online room open, the room's ready flag is set through the online lobby service first,
-    // and the host is told only when the service accepted it; no room can be open before that client.
     if (!is_client()) return;
+    if (online && online->enabled) {
+        // The room's ready flag is set through the lobby service first; the host hears only what it took.
+        online->set_member_ready(ready, [this, ready](bool accepted) {
+            if (accepted && is_client()) _api->rpc_id(HOST_PEER, READY_REQUEST, Array{Variant(ready)});
+        });
+        return;
+    }
     _api->rpc_id(HOST_PEER, READY_REQUEST, Array{Variant(ready)});
 }
 
@@ -310,8 +315,18 @@ bool Session::can_start() const {
 
 void Session::start() {
     if (!can_start()) return;
-    // Gap: with an online room open, the online lobby service is asked to start the room first, and the
-    // run begins only when it agreed and the session still stands; no room can be open before that client.
+    if (online && online->enabled) {
+        // The lobby service starts the room first; the run begins only when it agreed and the session
+        // still stands.
+        online->start_game([this](bool agreed) {
+            if (agreed && active) _begin_party();
+        });
+        return;
+    }
+    _begin_party();
+}
+
+void Session::_begin_party() {
     for (int64_t peer : _connected_members()) _api->rpc_id(peer, BEGIN);
     _begin();
 }
