@@ -2,12 +2,16 @@
 
 #include <curl/curl.h>
 #include <fmt/core.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <cstdlib>
 
 #include "engine/core/log.h"
 
 QCLASS_IMPL(HTTPRequest)
+
+String HTTPRequest::extra_trusted_certificates;
 
 namespace {
 
@@ -31,6 +35,7 @@ struct HTTPRequest::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     String url;
+    String extra_trusted;
     String body;
     std::vector<String> response_headers;
     size_t limit = 0;
@@ -52,6 +57,15 @@ struct HTTPRequest::Transfer {
         }
         t->body.append(data, n);
         return n;
+    }
+
+    // Adds the extra trusted certificates to the system's for this transfer's TLS connection.
+    static CURLcode trust(CURL*, void* ssl_ctx, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+        if (!store || X509_STORE_load_file(store, t->extra_trusted.c_str()) != 1)
+            return CURLE_SSL_CACERT_BADFILE;
+        return CURLE_OK;
     }
 
     static size_t header(char* data, size_t size, size_t count, void* self) {
@@ -135,6 +149,11 @@ Error HTTPRequest::request(const String& url, const std::vector<String>& headers
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::header);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    if (!extra_trusted_certificates.empty()) {
+        t->extra_trusted = extra_trusted_certificates;
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Transfer::trust);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.get());
+    }
     if (method == METHOD_POST) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

@@ -32,6 +32,10 @@ public:
     HTTPRequest();
     ~HTTPRequest() override;
 
+    // A certificate file (PEM) trusted besides the system's, empty by default. Only tests and the co-op
+    // test driver set it, for lobby services of their own on loopback; the game never does.
+    static String extra_trusted_certificates;
+
     int timeout_ms = 10000;
     size_t body_size_limit = 65536;
     // Frees the node once the answer has been delivered, for requests nobody waits for.

@@ -4,9 +4,6 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <thread>
 
 #include "engine/scene/scene_tree.h"
+#include "tests/support/self_signed_certificate.h"
 #include "tests/support/warning_capture.h"
 
 namespace {
@@ -167,39 +165,12 @@ TEST(HTTPRequest, EndsTransfersThatRunTooLongOrTooBigAndRefusesRedirects) {
     EXPECT_NE(log.find("/chunked failed"), String::npos) << log;
 }
 
-// Writes a self-signed certificate for 127.0.0.1 and its key, as a stranger's server would present.
-bool write_self_signed(const String& cert_path, const String& key_path) {
-    EVP_PKEY* key = EVP_RSA_gen(2048);
-    X509* cert = X509_new();
-    bool ok = key && cert;
-    if (ok) {
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-        X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-        X509_set_pubkey(cert, key);
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-        X509_set_issuer_name(cert, name);
-        ok = X509_sign(cert, key, EVP_sha256()) > 0;
-    }
-    FILE* c = ok ? std::fopen(cert_path.c_str(), "w") : nullptr;
-    FILE* k = ok ? std::fopen(key_path.c_str(), "w") : nullptr;
-    ok = c && k && PEM_write_X509(c, cert) &&
-         PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
-    if (c) std::fclose(c);
-    if (k) std::fclose(k);
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    return ok;
-}
-
-TEST(HTTPRequest, RefusesAServerWhoseCertificateIsNotTrusted) {
+TEST(HTTPRequest, RefusesAServerWhoseCertificateIsNotTrustedUnlessGivenAsExtra) {
     String dir =
         (std::filesystem::temp_directory_path() / ("quorvel_tls_" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
     String cert = dir + "/cert.pem", key = dir + "/key.pem";
-    ASSERT_TRUE(write_self_signed(cert, key));
+    ASSERT_TRUE(write_self_signed_certificate(cert, key));
     httplib::SSLServer server(cert.c_str(), key.c_str());
     ASSERT_TRUE(server.is_valid());
     std::atomic<int> hits{0};
@@ -213,15 +184,25 @@ TEST(HTTPRequest, RefusesAServerWhoseCertificateIsNotTrusted) {
 
     HTTPRequest http;
     WarningCapture warnings;
-    Answer a = fetch(http, "https://127.0.0.1:" + std::to_string(port) + "/v1/rooms/ABC",
-                     {"Authorization: Bearer member-token"});
-    server.stop();
-    thread.join();
-    std::filesystem::remove_all(dir);
+    const String url = "https://127.0.0.1:" + std::to_string(port) + "/v1/rooms/ABC";
+    Answer a = fetch(http, url, {"Authorization: Bearer member-token"});
     ASSERT_TRUE(a.done);
     EXPECT_EQ(a.result, HTTPRequest::RESULT_TLS_HANDSHAKE_ERROR);
     EXPECT_EQ(hits.load(), 0);  // the request and its credential never reached the stranger
     EXPECT_EQ(warnings.lines().size(), 1u);
+
+    // Given as an extra trusted certificate, the same server is reached; the system's stay trusted too.
+    HTTPRequest::extra_trusted_certificates = cert;
+    Answer trusted = fetch(http, url, {"Authorization: Bearer member-token"});
+    HTTPRequest::extra_trusted_certificates.clear();
+    Answer again = fetch(http, url);
+    server.stop();
+    thread.join();
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(trusted.result, HTTPRequest::RESULT_SUCCESS);
+    EXPECT_EQ(trusted.status, 200);
+    EXPECT_EQ(again.result, HTTPRequest::RESULT_TLS_HANDSHAKE_ERROR);
+    EXPECT_EQ(hits.load(), 1);
 }
 
 TEST(HTTPRequest, FailuresAreLoggedWithoutCredentials) {
