@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@
 // protocol with its own sealing and opening (only the key labels are shared with the game's codec), so a
 // fault in the codec cannot hide behind the same fault here: it checks each registration's ticket and tag,
 // acknowledges it under that ticket's keys, and relays data between the members of one relay session by
-// their ids, sealing to each member under the ticket it last registered with.
+// their ids, sealing to each member under the ticket it last registered with. A fake lobby service may
+// issue tickets from its own thread while a test pumps the relay, so every call takes the relay's lock.
 class FakeRelay {
 public:
     // The keys and counters of one issued ticket, seen from the relay.
@@ -42,6 +44,7 @@ public:
     // Issues a relay ticket for `member` in the relay session `session`, hosted by `host`, with a fresh
     // session key, as the lobby service would hand it out.
     Dictionary issue(const String& session, const String& member, const String& host, bool padded = false) {
+        std::lock_guard<std::recursive_mutex> guard(_mutex);
         PackedByteArray raw = Crypto::random_bytes(32);
         Ticket t;
         t.text = "tk-" + std::to_string(++_issued) + "-" + Encoding::hex_encode(Crypto::random_bytes(6));
@@ -69,6 +72,7 @@ public:
 
     // Takes every datagram waiting and answers it.
     void pump() {
+        std::lock_guard<std::recursive_mutex> guard(_mutex);
         std::vector<PacketPeerUDP::Datagram> in;
         _socket.receive(in, 4096);
         for (auto& d : in) _take(d);
@@ -78,6 +82,7 @@ public:
     // overrides the ticket's own numbering.
     PackedByteArray seal(const String& member, int kind, const PackedByteArray& payload,
                          std::optional<uint64_t> sequence = std::nullopt) {
+        std::lock_guard<std::recursive_mutex> guard(_mutex);
         Ticket* t = current(member);
         if (!t) return PackedByteArray();
         return seal_with(*t, kind, payload, sequence);
@@ -98,6 +103,7 @@ public:
     }
     // Sends raw bytes to a member's last address.
     void send_raw(const String& member, const PackedByteArray& datagram) {
+        std::lock_guard<std::recursive_mutex> guard(_mutex);
         auto it = _endpoints.find(member);
         if (it == _endpoints.end()) return;
         _socket.set_dest_address(it->second.first, it->second.second);
@@ -116,6 +122,7 @@ public:
     // Opens a datagram sent to the relay: the registration's ticket text picks the keys; other kinds are
     // tried under every ticket issued to the member at that address.
     std::optional<Heard> open(const PackedByteArray& d, const String& sender_member) {
+        std::lock_guard<std::recursive_mutex> guard(_mutex);
         if (d.size() < 57 || std::memcmp(d.data(), "QVR2", 4) != 0 || d[4] > 2) return std::nullopt;
         size_t start = 41;
         std::vector<Ticket*> candidates;
@@ -148,18 +155,24 @@ public:
     }
 
     Ticket* current(const String& member) {
+        std::lock_guard<std::recursive_mutex> guard(_mutex);
         auto it = _current.find(member);
         if (it == _current.end()) return nullptr;
         auto t = _tickets.find(it->second);
         return t == _tickets.end() ? nullptr : &t->second;
     }
     Ticket* ticket(const String& text) {
+        std::lock_guard<std::recursive_mutex> guard(_mutex);
         auto t = _tickets.find(text);
         return t == _tickets.end() ? nullptr : &t->second;
     }
-    bool knows(const String& member) const { return _endpoints.count(member) != 0; }
+    bool knows(const String& member) const {
+        std::lock_guard<std::recursive_mutex> guard(_mutex);
+        return _endpoints.count(member) != 0;
+    }
 
     int count(const String& member, int kind) const {
+        std::lock_guard<std::recursive_mutex> guard(_mutex);
         int n = 0;
         for (const Heard& h : heard)
             if (h.member == member && h.kind == kind) ++n;
@@ -196,6 +209,7 @@ private:
         if (_current.count(to)) send_data(to, h->member, session);
     }
 
+    mutable std::recursive_mutex _mutex;
     PacketPeerUDP _socket;
     std::map<String, Ticket> _tickets;
     std::map<String, String> _current;  // member to the ticket text it last registered with
