@@ -3,6 +3,7 @@
 // scenario's part, prints what the check compares, and exits 0 when the part was played.
 //
 //   quorvel_coop_driver --role host|guest --port N --scenario NAME
+//   quorvel_coop_driver --role host|guest --scenario online --api ORIGIN --certificate FILE [--code CODE]
 //
 // The host prints "port N" first, with the port it listens on (the system's choice for port 0). Every
 // scenario begins with the lobby: the guest joins and readies, the host begins, and each peer prints its
@@ -10,6 +11,9 @@
 //   lobby: nothing more.
 //   play: a pile of wood lies beside the guest's place; the guest selects its third hotbar slot, interacts
 //         and pings the atlas, and the host prints its copy of the guest's selected slot and pack.
+//   online: the lobby, met through the lobby service at ORIGIN (whose certificate FILE is trusted besides
+//         the system's) and its relay: the host creates a room and prints "code CODE" first instead of
+//         its port; the guest joins by CODE.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -20,10 +24,12 @@
 #include <thread>
 
 #include "engine/core/clock.h"
+#include "engine/net/http_request.h"
 #include "engine/scene/scene_tree.h"
 #include "game/actors/player.h"
 #include "game/game_scenes.h"
 #include "game/items/items.h"
+#include "game/network/online_lobby.h"
 #include "game/network/session.h"
 #include "game/props/resource_pile.h"
 #include "game/services/services.h"
@@ -45,6 +51,9 @@ struct Options {
     bool host = false;
     int port = 0;
     std::string scenario;
+    std::string api;
+    std::string certificate;
+    std::string code;
 };
 
 bool parse(int argc, char** argv, Options& out) {
@@ -61,12 +70,19 @@ bool parse(int argc, char** argv, Options& out) {
             out.port = static_cast<int>(port);
         } else if (key == "--scenario") {
             out.scenario = value;
+        } else if (key == "--api") {
+            out.api = value;
+        } else if (key == "--certificate") {
+            out.certificate = value;
+        } else if (key == "--code") {
+            out.code = value;
         } else {
             return false;
         }
     }
     if (argc % 2 != 1 || (role != "host" && role != "guest")) return false;
     out.host = role == "host";
+    if (out.scenario == "online") return !out.api.empty() && (out.host || !out.code.empty());
     return out.scenario == "lobby" || out.scenario == "play";
 }
 
@@ -115,7 +131,10 @@ void lay_pile(Node* world) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: quorvel_coop_driver --role host|guest --port N --scenario lobby|play\n");
+        std::fprintf(stderr,
+                     "usage: quorvel_coop_driver --role host|guest --port N --scenario lobby|play\n"
+                     "       quorvel_coop_driver --role host|guest --scenario online --api ORIGIN "
+                     "--certificate FILE [--code CODE]\n");
         return 2;
     }
     register_game_scenes();
@@ -128,17 +147,25 @@ int main(int argc, char** argv) {
     }
     session->display_name = options.host ? "Host" : "Guest";
     session->calling = options.host ? StringName("ranger") : StringName("cleric");
-    Error opened =
-        options.host ? session->host(options.port, "127.0.0.1") : session->join("127.0.0.1", options.port);
-    if (opened != OK) {
-        std::fprintf(stderr, "quorvel_coop_driver: could not open the session (error %d)\n",
-                     static_cast<int>(opened));
-        return 1;
+    const bool online = options.scenario == "online";
+    if (online) {
+        HTTPRequest::extra_trusted_certificates = options.certificate;
+        session->online->API = options.api;
+        session->online->open(options.host ? std::string() : options.code);
+    } else {
+        Error opened = options.host ? session->host(options.port, "127.0.0.1")
+                                    : session->join("127.0.0.1", options.port);
+        if (opened != OK) {
+            std::fprintf(stderr, "quorvel_coop_driver: could not open the session (error %d)\n",
+                         static_cast<int>(opened));
+            return 1;
+        }
+        if (options.host) {
+            std::printf("port %d\n", session->server_port());
+            std::fflush(stdout);
+        }
     }
-    if (options.host) {
-        std::printf("port %d\n", session->server_port());
-        std::fflush(stdout);
-    }
+    bool told_code = false;
 
     const bool play = options.scenario == "play";
     bool asked_ready = false;
@@ -150,9 +177,15 @@ int main(int argc, char** argv) {
         const uint64_t now = Clock::get_ticks_usec();
         tree.advance(std::min(MAX_FRAME_SECONDS, static_cast<double>(now - last) / 1e6));
         last = now;
-        if (!session->active) {
+        // An online room opens its session only once the service and the relay have answered.
+        if (!session->active && !(online && session->online->enabled)) {
             std::fprintf(stderr, "quorvel_coop_driver: the session ended: %s\n", session->status.c_str());
             return 1;
+        }
+        if (online && options.host && !told_code && !session->online->busy) {
+            std::printf("code %s\n", session->online->code.c_str());
+            std::fflush(stdout);
+            told_code = true;
         }
         if (options.host && !session->playing && session->roster.size() == 2 && session->can_start())
             session->start();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/io/crypto.h"
@@ -38,6 +41,22 @@ public:
     };
 
     FakeRelay() { _socket.bind(0, "127.0.0.1"); }
+    ~FakeRelay() { stop(); }
+
+    // Pumps on a thread of its own, for peers in other processes that no test loop serves.
+    void start() {
+        _running = true;
+        _pumper = std::thread([this] {
+            while (_running) {
+                pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    void stop() {
+        _running = false;
+        if (_pumper.joinable()) _pumper.join();
+    }
 
     int port() const { return _socket.get_local_port(); }
 
@@ -210,6 +229,8 @@ private:
     }
 
     mutable std::recursive_mutex _mutex;
+    std::atomic<bool> _running{false};
+    std::thread _pumper;
     PacketPeerUDP _socket;
     std::map<String, Ticket> _tickets;
     std::map<String, String> _current;  // member to the ticket text it last registered with
