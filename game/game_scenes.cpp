@@ -4,6 +4,8 @@
 #include "game/actors/player.h"
 #include "game/props/campfire.h"
 #include "game/props/choppable_tree.h"
+#include "game/props/grave_cross.h"
+#include "game/props/resource_pile.h"
 #include "game/world/world.h"
 
 void register_game_scenes() {
@@ -11,4 +13,14 @@ void register_game_scenes() {
     SceneRegistry::register_scene(Campfire::SCENE, &Campfire::make_scene);
     ChoppableTree::register_scenes();
     SceneRegistry::register_scene(World::SCENE, &World::make_scene);
+    Player::pile_maker = [](const StringName& item, int64_t amount, bool glints) -> Node2D* {
+        ResourcePile* pile = ResourcePile::of(item, amount);
+        pile->glints = glints;
+        return pile;
+    };
+    Player::cross_maker = [](int64_t fallen_id) -> Node2D* {
+        auto* cross = new GraveCross();
+        cross->fallen_id = fallen_id;
+        return cross;
+    };
 }

@@ -12,10 +12,10 @@
 #include "engine/physics/collision_shape2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
+#include "game/actors/creature_wave.h"
 #include "game/fx/combat_fx.h"
 #include "game/quests/quest_log.h"
 #include "game/services/groups.h"
-#include "game/world/nightmare_wave.h"
 
 QCLASS_IMPL(NightmareSpider)
 
@@ -159,9 +159,9 @@ void NightmareSpider::_form_numbers() {
     _stats.experience = whole(base.experience * v.experience);
 
     // Only a wave or a wild creature carries a level; quest guards never scale.
-    const int64_t level = wave ? wave->level : strength_level;
+    const int64_t level = wave ? wave->creature_level() : strength_level;
     if (level > 0) {
-        const NightmareWave::Strength s = NightmareWave::strength(level);
+        const CreatureWave::Strength s = CreatureWave::strength(level);
         _stats.health = whole(_stats.health * s.health);
         _stats.bite = whole(_stats.bite * s.damage);
         _stats.speed *= s.speed;

@@ -18,9 +18,8 @@
 #include "game/building/structure.h"
 
 class Area2D;
-class Campfire;
+class CreatureWave;
 class Node2D;
-class NightmareWave;
 class Player;
 class ProgressBar;
 class Sprite2D;
@@ -277,8 +276,8 @@ public:
     bool hunter = false;            // replicated; true while it hunts players
     bool roaming = false;           // a wild creature that wanders about its home
     int strength_level = 0;         // the Nightmare level for strength when it has no wave
-    NightmareWave* wave = nullptr;  // the owning wave, or none; the wave outlives its creatures
-    ObjectRef<Campfire> fire;       // where it gathers when it stops hunting, or none
+    CreatureWave* wave = nullptr;   // the owning wave, or none; the wave outlives its creatures
+    ObjectRef<Node2D> fire;         // the camp's fire (see FireWard): where it gathers when it stops hunting, or none
     Vector2 spread;                 // added to every route point, so pack members walk side by side
     double pace = 1.0;              // a speed multiplier given by the creator
 

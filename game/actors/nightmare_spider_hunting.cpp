@@ -10,11 +10,11 @@
 #include "engine/physics/physics_space2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
+#include "game/actors/creature_wave.h"
+#include "game/actors/fire_ward.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/network/session.h"
-#include "game/props/campfire.h"
-#include "game/world/nightmare_wave.h"
 
 namespace {
 
@@ -138,12 +138,12 @@ void NightmareSpider::_give_up() {
     }
     const Vector2 here = get_global_position();
     Vector2 point = _home_destination;
-    if (const Campfire* f = fire.get(); f && !f->out) {
+    if (const FireWard* f = FireWard::of(fire.get()); f && !f->is_out()) {
         // Each gathers on its own side of the fire; one standing on the fire's very spot takes the
         // near side.
-        Vector2 side = (here - f->get_global_position()).normalized();
+        Vector2 side = (here - f->ward_centre()).normalized();
         if (side == Vector2()) side = Vector2(0.0f, 1.0f);
-        point = f->get_global_position() + side * static_cast<float>(GATHER_DISTANCE);
+        point = f->ward_centre() + side * static_cast<float>(GATHER_DISTANCE);
     }
     destination = point;
     if (wave)

@@ -83,6 +83,9 @@ Player::Player() {
 
 Player::~Player() = default;
 
+Player::PileMaker Player::pile_maker = nullptr;
+Player::CrossMaker Player::cross_maker = nullptr;
+
 Node* Player::make_scene() {
     auto* player = new Player();
     player->set_name("Player");

@@ -243,6 +243,13 @@ public:
     bool use_held();
     void use_chosen();
     void drop_slot(int64_t index);
+    // Make what the player lays in the world, not yet in the tree: the pile that holds items put down, and
+    // the cross where a co-op player fell. Both are props, above the player, so the game's scene
+    // registration hands the makers over; without them nothing is laid down and the items stay in the pack.
+    using PileMaker = Node2D* (*)(const StringName& item, int64_t amount, bool glints);
+    using CrossMaker = Node2D* (*)(int64_t fallen_id);
+    static PileMaker pile_maker;
+    static CrossMaker cross_maker;
     StringName held_tool() const;
     void _sync_held();
     void take_role(const StringName& calling);

@@ -13,23 +13,21 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/tween.h"
+#include "game/actors/interactable.h"
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
 #include "game/audio/sfx.h"
+#include "game/fx/camera_shake.h"
 #include "game/fx/combat_fx.h"
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/network/acting_peer_scope.h"
 #include "game/network/session.h"
-#include "game/props/grave_cross.h"
-#include "game/props/interactable.h"
-#include "game/props/resource_pile.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/groups.h"
 #include "game/services/services.h"
 #include "game/ui/ui_style.h"
-#include "game/world/follow_camera.h"
 
 namespace {
 
@@ -121,8 +119,7 @@ void Player::_stop_hurt_flash() {
 void Player::present_hurt(Vector2 direction) {
     if (is_local()) {
         velocity += direction.normalized() * static_cast<float>(HURT_KNOCKBACK);
-        if (FollowCamera* camera = is_inside_tree() ? FollowCamera::current(get_tree()) : nullptr)
-            camera->add_trauma(HURT_TRAUMA, direction);
+        CameraShake::shake(get_tree(), HURT_TRAUMA, direction);
         hurt.emit(direction);
     }
     _stop_hurt_flash();
@@ -264,10 +261,12 @@ void Player::_leave_grave_cross() {
     Node* beside = get_parent();
     if (!beside) return;
     // The cross where the player fell, for companions to light.
-    auto* cross = new GraveCross();
-    cross->fallen_id = network_id;
-    beside->add_child(cross);
-    cross->set_global_position(get_global_position());
+    if (cross_maker) {
+        Node2D* cross = cross_maker(network_id);
+        beside->add_child(cross);
+        cross->set_global_position(get_global_position());
+    }
+    if (!pile_maker) return;
     // What the companions need to light the cross, and what would mend the fallen, stays on the ground
     // where they fell.
     const std::pair<StringName, Vector2> drops[] = {{Items::CANDLE, CANDLE_DROP},
@@ -276,8 +275,7 @@ void Player::_leave_grave_cross() {
     for (const auto& [item, offset] : drops) {
         const int carried = inventory->remove(item, inventory->count(item));
         if (carried <= 0) continue;
-        ResourcePile* pile = ResourcePile::of(item, carried);
-        pile->glints = true;
+        Node2D* pile = pile_maker(item, carried, true);
         beside->add_child(pile);
         pile->set_global_position(get_global_position() + offset);
         dropped = true;

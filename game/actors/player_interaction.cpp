@@ -4,11 +4,11 @@
 
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
+#include "game/actors/interactable.h"
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
 #include "game/network/session.h"
-#include "game/props/interactable.h"
 #include "game/services/groups.h"
 #include "game/services/services.h"
 

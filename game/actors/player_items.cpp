@@ -14,7 +14,6 @@
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/network/session.h"
-#include "game/props/resource_pile.h"
 #include "game/services/services.h"
 #include "game/ui/ui_style.h"
 
@@ -183,9 +182,10 @@ void Player::drop_slot(int64_t index) {
         return;
     }
     if (dead) return;
+    if (!pile_maker) return;
     const Inventory::Slot stack = inventory->take_slot(static_cast<int>(index));
     if (stack.empty()) return;
-    ResourcePile* pile = ResourcePile::of(stack.id, stack.count);
+    Node2D* pile = pile_maker(stack.id, stack.count, false);
     Node* beside = get_parent();
     const Vector2 at = get_global_position() + _facing_direction() * static_cast<float>(DROP_DISTANCE);
     if (!beside) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/scene_tree.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
@@ -11,10 +12,10 @@
 #include "game/actors/strike_target.h"
 #include "game/audio/sfx.h"
 #include "game/building/structure.h"
+#include "game/fx/camera_shake.h"
 #include "game/fx/combat_fx.h"
 #include "game/network/session.h"
 #include "game/services/groups.h"
-#include "game/world/follow_camera.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void Player::_feel(const std::vector<StringName>& outcomes, Vector2 direction) {
     if (felt.hitstop <= 0.0) return;
     if (weapon) weapon->hold(felt.hitstop);
     if (!is_local()) return;
-    if (FollowCamera* camera = FollowCamera::current(get_tree())) camera->add_trauma(felt.trauma, direction);
+    CameraShake::shake(get_tree(), felt.trauma, direction);
 }
 
 void Player::_smite(Vector2 direction) {

@@ -9,13 +9,13 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/tween.h"
+#include "game/actors/fire_ward.h"
 #include "game/actors/player.h"
 #include "game/audio/sfx.h"
+#include "game/fx/camera_shake.h"
 #include "game/fx/combat_fx.h"
 #include "game/network/session.h"
-#include "game/props/campfire.h"
 #include "game/services/services.h"
-#include "game/world/follow_camera.h"
 #include "game/world/map_area.h"
 
 QCLASS_IMPL(TheEntity)
@@ -60,25 +60,25 @@ String TheEntity::frame_path(int state, int view, int frame) {
            VIEWS[static_cast<size_t>(view)] + "/" + file;
 }
 
-void TheEntity::setup(Player* wanderer, Campfire* campfire) {
+void TheEntity::setup(Player* wanderer, Node2D* campfire) {
     player = wanderer;
     fire = campfire;
 }
 
 double TheEntity::ward_radius() const {
-    const Campfire* f = fire.get();
-    return f ? f->ward_radius() : Campfire::WARD_BASE;
+    const FireWard* f = FireWard::of(fire.get());
+    return f ? f->ward_radius() : FireWard::WARD_BASE;
 }
 
 bool TheEntity::is_warded(Vector2 point) const {
-    const Campfire* f = fire.get();
-    if (!f || f->out) return false;
-    return point.distance_to(f->get_global_position()) <= ward_radius();
+    const FireWard* f = FireWard::of(fire.get());
+    if (!f || f->is_out()) return false;
+    return point.distance_to(f->ward_centre()) <= ward_radius();
 }
 
 bool TheEntity::is_merciful() const {
-    const Campfire* f = fire.get();
-    return nightmares_seen <= 1 && (!f || !f->out);
+    const FireWard* f = FireWard::of(fire.get());
+    return nightmares_seen <= 1 && (!f || !f->is_out());
 }
 
 Node* TheEntity::_effects_host() const {
@@ -103,7 +103,7 @@ void TheEntity::_on_realm_changed(DimensionManager::Realm realm) {
 void TheEntity::rise() {
     if (!Session::runs_rules(this)) return;
     Player* prey = player.get();
-    Campfire* f = fire.get();
+    FireWard* f = FireWard::of(fire.get());
     if (!enabled || !prey || !f || active) return;
     active = true;
     // A feast still running from the last Nightmare must not drag the risen Entity back to where it fed.
@@ -111,12 +111,12 @@ void TheEntity::rise() {
     _feasting = false;
     _spared = false;
     _rising = RISE_SECONDS;
-    hunt_time = f->out ? STALK_SECONDS : 0.0;
+    hunt_time = f->is_out() ? STALK_SECONDS : 0.0;
     ++nightmares_seen;
     // A swell left by an earlier feast is not carried into a new rise.
     if (_sprite) _sprite->set_scale(Vector2(base_scale(), base_scale()));
 
-    const Vector2 centre = f->get_global_position();
+    const Vector2 centre = f->ward_centre();
     Vector2 out = direction(centre, prey->get_global_position());
     if (out == Vector2())
         out = Vector2(1.0f, 0.0f).rotated(static_cast<float>(Random::shared().randf() * Math::TAU));
@@ -201,9 +201,9 @@ void TheEntity::_physics_process(double delta) {
         return;
     }
 
-    Campfire* f = fire.get();
+    FireWard* f = FireWard::of(fire.get());
     const Vector2 here = get_global_position();
-    const Vector2 centre = f ? f->get_global_position() : Vector2();
+    const Vector2 centre = f ? f->ward_centre() : Vector2();
     Vector2 target;
     double top_speed = LURK_SPEED;
     if (hunting) {
@@ -231,7 +231,7 @@ void TheEntity::_physics_process(double delta) {
     _velocity = _velocity.move_toward(wanted, static_cast<float>(ACCELERATION * delta));
     Vector2 at = here + _velocity * static_cast<float>(delta);
 
-    if (f && !f->out) {
+    if (f && !f->is_out()) {
         const double edge = ward_radius() + REPEL_MARGIN;
         if (at.distance_to(centre) < edge) {
             Vector2 side = direction(centre, at);
@@ -259,8 +259,7 @@ void TheEntity::_seize(Player* prey) {
     _set_hunting(false);
     _refresh_catch_zone();
     const Vector2 at = prey->get_global_position();
-    if (FollowCamera* camera = FollowCamera::current(get_tree()))
-        camera->add_trauma(1.0, direction(get_global_position(), at));
+    CameraShake::shake(get_tree(), 1.0, direction(get_global_position(), at));
     prey->devour(get_global_position());
     seized.emit(prey);
 
@@ -294,7 +293,7 @@ void TheEntity::_bite(Vector2 at) {
     const Vector2 up = Vector2(1.0f, 0.0f).rotated(static_cast<float>(angle));
     CombatFx::blood(_effects_host(), at, 20.0, up, 30, 1.4);
     Sfx::play("flesh", _effects_host(), at, 2.0, Random::shared().randf_range(0.55, 0.8));
-    if (FollowCamera* camera = FollowCamera::current(get_tree())) camera->add_trauma(0.45, up);
+    CameraShake::shake(get_tree(), 0.45, up);
 }
 
 void TheEntity::_end_feast() {

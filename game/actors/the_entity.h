@@ -8,7 +8,6 @@
 #include "engine/scene/node2d.h"
 #include "game/services/dimension_manager.h"
 
-class Campfire;
 class Player;
 class Sprite2D;
 class Texture2D;
@@ -83,7 +82,7 @@ public:
     double hunt_time = 0.0;
 
     ObjectRef<Player> player;
-    ObjectRef<Campfire> fire;
+    ObjectRef<Node2D> fire;  // the camp's fire (see FireWard)
 
     // Every change of `hunting`, with its new value.
     Signal<bool> hunting_changed;
@@ -92,7 +91,7 @@ public:
     Signal<Player*> seized;
 
     // The first prey and the fire; called before it enters the tree.
-    void setup(Player* wanderer, Campfire* campfire);
+    void setup(Player* wanderer, Node2D* campfire);
 
     double ward_radius() const;
     bool is_warded(Vector2 point) const;

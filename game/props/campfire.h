@@ -8,7 +8,8 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "engine/physics/static_body2d.h"
-#include "game/props/interactable.h"
+#include "game/actors/fire_ward.h"
+#include "game/actors/interactable.h"
 
 class CampfireFlames;
 class CPUParticles2D;
@@ -28,7 +29,7 @@ class WardRing;
 // Scene children it drives: "FireLight" (FlickeringLight), "Embers" (CPUParticles2D), "Sprite" (the
 // fire's picture) and "Flames" (CampfireFlames); any of them may be missing. It makes "WardRing" and the
 // two spark bursts itself when it starts.
-class Campfire : public StaticBody2D, public Interactable {
+class Campfire : public StaticBody2D, public Interactable, public FireWard {
     QCLASS(Campfire, StaticBody2D)
 public:
     static constexpr const char* SCENE = "scenes/props/Campfire";
@@ -40,7 +41,6 @@ public:
     static constexpr double LIFE_PER_WOOD = 3.0;
     static constexpr double LIFE_PER_LEVEL = 25.0;    // fuel capacity added per level gained
     static constexpr double GROWTH_PER_LEVEL = 0.15;  // light reach added per level above 1
-    static constexpr double WARD_BASE = 420.0;
     static constexpr double WARD_PER_LEVEL = 50.0;
     static constexpr double DIMMEST = 0.3;  // the light's strength just above empty
     // The ward ring's opacity: its base and the part that pulses.
@@ -94,7 +94,9 @@ public:
     void gutter();
 
     // 0 when out, else WARD_BASE + WARD_PER_LEVEL per level above 1.
-    double ward_radius() const;
+    double ward_radius() const override;
+    bool is_out() const override { return out; }
+    Vector2 ward_centre() const override { return get_global_position(); }
     // Wood still to feed for the next level; 0 at the top level.
     int64_t wood_to_next_level() const;
     // The fire is flaring up or shrinking back from a gust.

@@ -13,9 +13,9 @@
 #include "engine/scene/cpu_particles2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
-#include "engine/scene/viewport.h"
 #include "game/actors/player.h"
 #include "game/audio/sfx.h"
+#include "game/fx/camera_shake.h"
 #include "game/fx/combat_fx.h"
 #include "game/lighting/flickering_light.h"
 #include "game/network/session.h"
@@ -23,7 +23,6 @@
 #include "game/props/tossed_wood.h"
 #include "game/props/ward_ring.h"
 #include "game/services/groups.h"
-#include "game/world/follow_camera.h"
 
 namespace {
 
@@ -252,9 +251,7 @@ void Campfire::_level_flare() {
     _kick = std::max(_kick, LEVEL_KICK);
     if (_small_sparks) _small_sparks->restart();
     if (_level_sparks) _level_sparks->restart();
-    if (Viewport* view = get_viewport())
-        if (auto* camera = dynamic_cast<FollowCamera*>(view->get_camera_2d()))
-            camera->add_trauma(LEVEL_TRAUMA);
+    CameraShake::shake(get_tree(), LEVEL_TRAUMA);
     if (Session::runs_rules(this)) {
         Node* host = get_parent();
         const Vector2 at = get_global_position();

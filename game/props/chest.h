@@ -5,7 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/physics/static_body2d.h"
-#include "game/props/interactable.h"
+#include "game/actors/interactable.h"
 
 class Sprite2D;
 

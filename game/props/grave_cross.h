@@ -6,7 +6,7 @@
 
 #include "engine/core/object.h"
 #include "engine/scene/node2d.h"
-#include "game/props/interactable.h"
+#include "game/actors/interactable.h"
 
 class Sprite2D;
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/object.h"
 #include "engine/scene/node2d.h"
+#include "game/actors/interactable.h"
 #include "game/items/items.h"
-#include "game/props/interactable.h"
 
 class Sprite2D;
 

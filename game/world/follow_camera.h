@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/scene/camera2d.h"
 #include "engine/scene/scene_tree.h"
+#include "game/fx/camera_shake.h"
 #include "game/services/dimension_manager.h"
 #include "game/world/smoothed_vector.h"
 
@@ -13,7 +14,7 @@
 // sinks into the Nightmare, trauma (a decaying noise shake) for impacts, and kicks that push the view a
 // few pixels and spring back. The shakes are measured in screen pixels, so they look the same at any
 // zoom, and the player's screen-shake setting scales them all.
-class FollowCamera : public Camera2D {
+class FollowCamera : public Camera2D, public CameraShake {
     QCLASS(FollowCamera, Camera2D)
 public:
     // Its physics step samples the target after every other node has moved for the tick.
@@ -64,7 +65,7 @@ public:
     void snap_to_target();
     // Shakes the view by `amount` of trauma (it saturates at 1); a direction also kicks the view that
     // way, by `kick_pixels` per unit of trauma and never further than `kick_pixels` in all.
-    void add_trauma(double amount, Vector2 direction = Vector2());
+    void add_trauma(double amount, Vector2 direction = Vector2()) override;
 
     Node2D* get_target() const { return _target.get(); }
     double get_trauma() const { return _trauma; }

@@ -54,15 +54,6 @@ NightmareWave::Plan NightmareWave::plan(int64_t level) {
     return p;
 }
 
-NightmareWave::Strength NightmareWave::strength(int64_t level) {
-    const double g = static_cast<double>(std::max<int64_t>(0, level - 1));
-    Strength s;
-    s.health = std::min(2.4, 1.0 + 0.025 * g);
-    s.damage = std::min(1.7, 1.0 + 0.015 * g);
-    s.speed = std::min(1.15, 1.0 + 0.003 * g);
-    return s;
-}
-
 void NightmareWave::_enter_tree() {
     SceneTree* tree = get_tree();
     _added = tree->node_added.connect([this](Node* node) { _on_node_changed(node); }, this);

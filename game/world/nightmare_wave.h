@@ -13,6 +13,7 @@
 #include "engine/core/vector2.h"
 #include "engine/physics/physics_shape_query_parameters2d.h"
 #include "engine/scene/node.h"
+#include "game/actors/creature_wave.h"
 
 class Camera2D;
 class Campfire;
@@ -30,16 +31,11 @@ class Tween;
 // nightmare_wave_count.cpp (counting, the end, the slow motion, the clear and the straggler watch) and
 // nightmare_wave_routes.cpp (the route grid of the whole valley on which every creature's route is
 // planned). Everything that changes the world runs only in solo play and on the host.
-class NightmareWave : public Node {
+// Its creatures know it as their CreatureWave, which also holds `strength`, the growth of their numbers
+// with the level.
+class NightmareWave : public Node, public CreatureWave {
     QCLASS(NightmareWave, Node)
 public:
-    // How much a creature's numbers grow at a wave level.
-    struct Strength {
-        double health = 1.0;
-        double damage = 1.0;
-        double speed = 1.0;
-    };
-
     // The route grid. Cell (x, y) stands for its corner point (32x, 32y).
     static constexpr int CELL = 32;
     // A cell is blocked when a piece of the world lies within this radius of its point...
@@ -104,10 +100,6 @@ public:
     };
     static Plan plan(int64_t level);
 
-    // The growth runs from level 1 (none) and each part stops at its own ceiling; levels below 1 grow
-    // nothing.
-    static Strength strength(int64_t level);
-
     NightmareWave();
     ~NightmareWave() override;
 
@@ -150,7 +142,8 @@ public:
     // can walk to in a straight line and ends at the open cell nearest `to`, or at the reachable cell
     // closest to it. Without a grid (before the first wave of a world, and always on a guest) it is `to`
     // alone, as it is when no path at all is found.
-    std::vector<Vector2> route_between(Vector2 from, Vector2 to);
+    std::vector<Vector2> route_between(Vector2 from, Vector2 to) override;
+    int64_t creature_level() const override { return level; }
 
     // The answer to a creature's `rerouted`: a fresh route from where it stands to its goal.
     void _reroute(NightmareSpider* creature);
