@@ -1,6 +1,7 @@
 #include "game/world/survival.h"
 
 #include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include <cmath>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/scene/scene_tree.h"
 #include "game/actors/player.h"
+#include "game/fx/combat_fx.h"
 #include "game/network/session.h"
 #include "game/props/campfire.h"
 #include "game/props/grave_cross.h"
@@ -25,6 +27,8 @@ namespace {
 const StringName NIGHTMARES_SOURCE{"nightmares"};
 const StringName ENTITY_CAUSE{"entity"};
 const StringName POTION_CAUSE{"potion"};
+// The night's reward floats this far above each player who earned it.
+constexpr Vector2 REWARD_TEXT_LIFT{0.0f, -60.0f};
 
 }  // namespace
 
@@ -192,8 +196,9 @@ void Survival::_reward(int64_t nights_survived) {
         auto* player = dynamic_cast<Player*>(member);
         if (!player || player->dead || !player->is_inside_tree()) continue;
         player->add_experience(amount);
-        // Gap: the floating text "+%d XP  /  NIGHT SURVIVED" 60 px above the player (experience colour,
-        // size 13, rise 22) is made by `float_text` of the combat effects kit, not part of this build.
+        CombatFx::float_text(player->get_parent(), player->get_global_position() + REWARD_TEXT_LIFT,
+                             fmt::sprintf("+%d XP  /  NIGHT SURVIVED", amount), CombatFx::EXPERIENCE, 13,
+                             22.0);
     }
 }
 

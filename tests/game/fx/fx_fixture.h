@@ -34,6 +34,12 @@ public:
     std::vector<UiSound> ui_sounds;
 };
 
+// A session as a co-op guest's game has it: the world's fields arrive, its rules are the host's.
+class ClientSession : public RecordingSession {
+public:
+    bool is_client() const override { return true; }
+};
+
 // A world's entity container on a real tree, advanced frame by frame.
 class FxTest : public testing::Test {
 protected:

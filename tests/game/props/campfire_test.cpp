@@ -24,12 +24,6 @@ namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
 
-// A session as a co-op guest's game has it: the fire's fields arrive, its rules are the host's.
-class ClientSession : public Session {
-public:
-    bool is_client() const override { return true; }
-};
-
 // The camp as the world builds it: the fire from its scene at the camp centre and the local player
 // beside it, under Entities.
 class CampfireTest : public testing::Test {

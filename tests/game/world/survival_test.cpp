@@ -7,11 +7,30 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "game/fx/combat_fx.h"
+#include "tests/game/fx/fx_fixture.h"
 #include "tests/game/world/survival_fixture.h"
 
 namespace {
 
 using Entry = SignalRecorder::Entry;
+
+// Puts a session that records the effects it is handed in the service's place.
+template <class S>
+S* stand_in_session(SceneTree& tree) {
+    tree.get_root()->get_node("Session")->free();
+    auto* session = new S();
+    session->set_name("Session");
+    tree.get_root()->add_child(session);
+    return session;
+}
+
+std::vector<Array> floated(const RecordingSession* session) {
+    std::vector<Array> texts;
+    for (const RecordingSession::Mirrored& m : session->mirrored)
+        if (m.kind == StringName("float_text")) texts.push_back(m.args);
+    return texts;
+}
 
 }  // namespace
 
@@ -295,6 +314,42 @@ TEST_F(SurvivalTest, OneLongStepCrossingNightsRewardsEachButStrikesAndSummonsOnc
     EXPECT_EQ(fallen->experience, 0);
     EXPECT_EQ(away->experience, 0);
     delete away;
+}
+
+TEST_F(SurvivalTest, ASurvivedNightFloatsItsRewardOverEachLivingPlayer) {
+    auto* session = stand_in_session<RecordingSession>(tree);
+    clock->nightmare_night = 2;
+    Node* entities = world->get_node("Entities");
+    Player* second = new Player();
+    second->set_position(Vector2(-300, 250));
+    entities->add_child(second);
+    Player* fallen = new Player();
+    fallen->set_position(Vector2(500, -400));
+    entities->add_child(fallen);
+    fallen->dead = true;
+
+    clock->advance(12.0 + 0.25);
+    ASSERT_EQ(clock->night, 2);
+    const auto words = [](const Player* who) {
+        return Array{who->get_global_position() + Vector2(0, -60), String("+44 XP  /  NIGHT SURVIVED"),
+                     CombatFx::EXPERIENCE, 13, 22.0};
+    };
+    EXPECT_EQ(floated(session), (std::vector<Array>{words(player), words(second)}));
+    for (const RecordingSession::Mirrored& m : session->mirrored) {
+        if (m.kind == StringName("float_text")) {
+            EXPECT_EQ(m.host, entities);
+        }
+    }
+    EXPECT_EQ(player->experience, 44);
+    EXPECT_EQ(fallen->experience, 0);
+}
+
+TEST_F(SurvivalTest, AGuestsClockNeitherRewardsNorFloatsTheNight) {
+    auto* session = stand_in_session<ClientSession>(tree);
+    clock->nightmare_night = 2;
+    clock->advance(12.0 + 0.25);
+    EXPECT_TRUE(floated(session).empty());
+    EXPECT_EQ(player->experience, 0);
 }
 
 TEST_F(SurvivalTest, SkippingToANightNeitherSummonsNorRewardsNorStrikes) {
