@@ -192,13 +192,24 @@ TEST_F(SurvivalTest, WakingLeavesTheLivingAndTheGoneAlone) {
     clock->wake_fallen(0.0);
     EXPECT_EQ(player->get_global_position(), standing);
 
-    // A player freed before the wake is skipped.
+    // A player freed before the wake is skipped, and the companion who fell beside it still rises.
+    Session* session = Services::session(&tree);
+    session->active = true;
+    session->playing = true;
+    player->network_id = Session::HOST_PEER;
+    auto* companion = new Player();
+    companion->network_id = 2;
+    companion->set_position(Vector2(600, 600));
+    world->get_node("Entities")->add_child(companion);
+    session->actors = {{1, ObjectRef<Player>(player)}, {2, ObjectRef<Player>(companion)}};
     fall(player, "bite");
+    fall(companion, "bite");
     clock->wake_fallen(1.0);
     player->free();
     player = nullptr;
     run_real(1.5);
-    SUCCEED();
+    EXPECT_FALSE(companion->dead);
+    EXPECT_NEAR(distance_to_fire(companion), 90.0f, 0.01f);
 }
 
 TEST_F(SurvivalTest, ARestoredDaylightComesBackQuietly) {
