@@ -11,10 +11,10 @@
 #include "engine/ui/style_box.h"
 #include "game/audio/sfx.h"
 #include "game/building/blueprint.h"
+#include "game/fx/camera_shake.h"
 #include "game/fx/combat_fx.h"
 #include "game/services/groups.h"
 #include "game/ui/ui_style.h"
-#include "game/world/follow_camera.h"
 
 QCLASS_IMPL(Structure)
 
@@ -143,7 +143,7 @@ void Structure::dismantle() {
 
 void Structure::_break_apart(Vector2 direction) {
     Sfx::play(SPLINTER, _effects_host(), get_global_position(), 0.0);
-    if (FollowCamera* camera = FollowCamera::current(get_tree())) camera->add_trauma(BREAK_TRAUMA, direction);
+    CameraShake::shake(get_tree(), BREAK_TRAUMA, direction);
     _remove(direction);
 }
 

@@ -17,13 +17,13 @@
 #include "game/actors/player.h"
 #include "game/actors/player_weapon.h"
 #include "game/audio/sfx.h"
+#include "game/fx/camera_shake.h"
 #include "game/fx/combat_fx.h"
 #include "game/items/items.h"
 #include "game/network/session.h"
 #include "game/props/prop_art.h"
 #include "game/props/resource_pile.h"
 #include "game/services/groups.h"
-#include "game/world/follow_camera.h"
 
 QCLASS_IMPL(Boulder)
 
@@ -168,7 +168,7 @@ void Boulder::_shatter() {
     const Form& f = stats();
     Sfx::play(BREAK_CUE, world, foot, -8.0, 1.6);
     CombatFx::dust(world, foot, Rect2(-f.width / 2.0f, -14.0f, f.width, 20.0f), 18, BREAK_DUST);
-    if (FollowCamera* camera = FollowCamera::current(get_tree())) camera->add_trauma(BREAK_TRAUMA);
+    CameraShake::shake(get_tree(), BREAK_TRAUMA);
     if (world) {
         ResourcePile* pile = rubble(f.stone);
         world->add_child(pile);

@@ -7,10 +7,10 @@
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/tween.h"
 #include "game/audio/sfx.h"
+#include "game/fx/camera_shake.h"
 #include "game/fx/combat_fx.h"
 #include "game/props/canopy_fade.h"
 #include "game/props/resource_pile.h"
-#include "game/world/follow_camera.h"
 
 QCLASS_IMPL(FallingTree)
 
@@ -157,8 +157,7 @@ void FallingTree::topple(CanopyFade* canopy, Sprite2D* shadow, double side, Reso
 
 void FallingTree::_land() {
     // Every peer that shows the fall feels it, a replica too.
-    if (FollowCamera* camera = FollowCamera::current(get_tree()))
-        camera->add_trauma(LANDING_TRAUMA, Vector2(static_cast<float>(_side), 0.4f));
+    CameraShake::shake(get_tree(), LANDING_TRAUMA, Vector2(static_cast<float>(_side), 0.4f));
     if (replica) return;
     Node* world = get_parent();
     const Vector2 foot = get_global_position();
