@@ -21,12 +21,10 @@ QCLASS_IMPL(NightmareWave)
 
 namespace {
 
-constexpr double TAU = 6.283185307179586;
-
 // The smallest angle between two bearings.
 double angle_between(double a, double b) {
-    double d = std::fmod(std::abs(a - b), TAU);
-    return d > TAU / 2.0 ? TAU - d : d;
+    double d = std::fmod(std::abs(a - b), Math::TAU);
+    return d > Math::TAU / 2.0 ? Math::TAU - d : d;
 }
 
 }  // namespace
@@ -118,7 +116,7 @@ Rect2 NightmareWave::visible_world_rect() const {
 }
 
 double NightmareWave::prepare_approach() {
-    approach = Random::shared().randf() * TAU;
+    approach = Random::shared().randf() * Math::TAU;
     return approach;
 }
 
@@ -190,7 +188,7 @@ void NightmareWave::start(bool reinforcements) {
     Player* prey = _first_player(get_tree());
     const int64_t groups = last_plan.weavers + last_plan.packs;
     for (int64_t i = 0; i < groups; ++i) {
-        const double angle = TAU * static_cast<double>(i) / static_cast<double>(groups);
+        const double angle = Math::TAU * static_cast<double>(i) / static_cast<double>(groups);
         const Vector2 side = fire + Vector2(static_cast<float>(std::cos(angle) * GOAL_DISTANCE),
                                             static_cast<float>(std::sin(angle) * GOAL_DISTANCE));
         if (open.empty() || !_spawn_group(i, _nearest_open(side, open), offscreen, prey)) {
@@ -229,7 +227,7 @@ bool NightmareWave::_spawn_group(int64_t index, Cell goal, std::vector<Cell>& ce
     }
     const int64_t members = random.randi_range(PACK_SIZE_MIN, PACK_SIZE_MAX);
     for (int64_t m = 0; m < members; ++m) {
-        const double angle = random.randf() * TAU;
+        const double angle = random.randf() * Math::TAU;
         const double radius = PACK_SCATTER * std::sqrt(random.randf());
         const Vector2 offset(static_cast<float>(std::cos(angle) * radius),
                              static_cast<float>(std::sin(angle) * radius));

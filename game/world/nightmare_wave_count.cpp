@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/math_funcs.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
@@ -151,7 +152,7 @@ void NightmareWave::bring_back(NightmareSpider* creature) {
     if (side.length_squared() > 0.0f) {
         side = side.normalized();
     } else {
-        const double angle = Random::shared().randf() * 6.283185307179586;
+        const double angle = Random::shared().randf() * Math::TAU;
         side = Vector2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
     }
     Vector2 point = fire + side * static_cast<float>(RETURN_DISTANCE);
