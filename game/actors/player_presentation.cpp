@@ -18,11 +18,6 @@ namespace {
 
 const StringName JUMP_ACTION("jump");
 
-Color hex(uint32_t rgb) {
-    return Color(static_cast<float>((rgb >> 16) & 0xff) / 255.0f,
-                 static_cast<float>((rgb >> 8) & 0xff) / 255.0f, static_cast<float>(rgb & 0xff) / 255.0f);
-}
-
 }  // namespace
 
 void Player::_build_presentation() {
@@ -119,13 +114,13 @@ bool Player::_aura_active() const {
 }
 
 Color Player::_aura_color() const {
-    if (defensive_forge_remaining > 0.0) return hex(0xff9d3d);
-    if (iron_courage_remaining > 0.0) return hex(0xc6d2e6);
-    if (bold_remaining > 0.0) return hex(0xffd76a);
+    if (defensive_forge_remaining > 0.0) return Color::hex_rgb(0xff9d3d);
+    if (iron_courage_remaining > 0.0) return Color::hex_rgb(0xc6d2e6);
+    if (bold_remaining > 0.0) return Color::hex_rgb(0xffd76a);
     if (empowered_remaining > 0.0 || fury_remaining > 0.0 || last_stand_remaining > 0.0)
         return Color(1.0f, 0.25f, 0.2f);
-    if (stoneskin_remaining > 0.0) return hex(0xb9b4a6);
-    if (mending_remaining > 0.0) return hex(0x8fe6a0);
+    if (stoneskin_remaining > 0.0) return Color::hex_rgb(0xb9b4a6);
+    if (mending_remaining > 0.0) return Color::hex_rgb(0x8fe6a0);
     return Color(0.35f, 0.75f, 1.0f);
 }
 
