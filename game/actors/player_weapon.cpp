@@ -41,10 +41,6 @@ void PlayerWeapon::_find_figure() {
     _figure = parent ? parent->get_node_as<PlayerAnimation>("Visual") : nullptr;
 }
 
-PlayerAnimation* PlayerWeapon::get_figure() const {
-    return _figure.get();
-}
-
 void PlayerWeapon::_process(double delta) {
     _draw_in += delta;
     // Gap: drawing the held tool at the swing time interpolated between `_previous_elapsed` and `_elapsed`

@@ -110,7 +110,6 @@ public:
     bool is_chained() const { return _chained; }
     // Seconds since the last equip with flourish; infinity before any.
     double get_draw_in_clock() const { return _draw_in; }
-    PlayerAnimation* get_figure() const;
 
     // After the player's swing reaches its blow, with the swing's direction.
     Signal<Vector2> impact;
