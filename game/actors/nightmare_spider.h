@@ -105,7 +105,8 @@ public:
     static constexpr bool NET_LOCAL_PROCESS = true;
     static constexpr bool NET_LOCAL_PHYSICS = true;
 
-    // Health, bite and experience of a creature created while the totem curse holds, or cursed later.
+    // Health and bite of a creature created while the totem curse holds, or cursed later; its experience
+    // stays as it was.
     static constexpr double CURSE_HEALTH = 1.3;
     static constexpr double CURSE_BITE = 1.25;
     // Every speed is raised by this after variant and pace.
@@ -277,7 +278,7 @@ public:
     bool roaming = false;           // a wild creature that wanders about its home
     int strength_level = 0;         // the Nightmare level for strength when it has no wave
     CreatureWave* wave = nullptr;   // the owning wave, or none; the wave outlives its creatures
-    ObjectRef<Node2D> fire;         // the camp's fire (see FireWard): where it gathers when it stops hunting, or none
+    ObjectRef<Node2D> fire;         // the fire (a FireWard) it gathers at when it stops hunting, or none
     Vector2 spread;                 // added to every route point, so pack members walk side by side
     double pace = 1.0;              // a speed multiplier given by the creator
 

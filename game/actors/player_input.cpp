@@ -80,7 +80,7 @@ bool Player::_handle_input(const InputEvent& event, const Vector2* world_point) 
     }
     if (event.is_action_pressed(PING)) {
         // Gap: when the world root has its atlas "WorldMap" and this avatar is the local one, the atlas is
-        // asked for a ping at the aim point (`request_ping`); the world root and its atlas are not built yet.
+        // asked for a ping at the aim point (`request_ping`); the world root is built, but not its atlas.
         return true;
     }
     if (const auto* key = event.as<InputEventKey>(); key && key->pressed && !key->echo) {
