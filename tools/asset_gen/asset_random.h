@@ -5,22 +5,22 @@
 
 // The generator's own seeded random numbers, so that every run writes the same bytes. It stays inside the
 // tool (rather than using the engine's) so that generating assets never waits for the engine to compile.
-class Pcg32 {
+class AssetRandom {
 public:
-    explicit Pcg32(uint64_t seed, uint64_t stream = 0x5851f42d4c957f2dULL) : _inc((stream << 1u) | 1u) {
+    explicit AssetRandom(uint64_t seed, uint64_t stream = 0x5851f42d4c957f2dULL) : _inc((stream << 1u) | 1u) {
         next();
         _state += seed;
         next();
     }
 
     // A generator seeded from a name, so each asset draws its own numbers whatever order assets are made in.
-    static Pcg32 from_name(std::string_view name, uint64_t salt = 0) {
+    static AssetRandom from_name(std::string_view name, uint64_t salt = 0) {
         uint64_t h = 1469598103934665603ULL ^ salt;
         for (char c : name) {
             h ^= static_cast<unsigned char>(c);
             h *= 1099511628211ULL;
         }
-        return Pcg32(h);
+        return AssetRandom(h);
     }
 
     uint32_t next() {

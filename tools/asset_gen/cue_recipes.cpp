@@ -15,7 +15,7 @@ namespace {
 // What a recipe works with: the sound, its own random numbers, and the variant's pitch and length factors.
 struct Take {
     Synth& s;
-    Pcg32& rng;
+    AssetRandom& rng;
     double pitch;  // around 1: each variant is pitched a little apart
     double span;   // around 1: and lasts a little longer or shorter
 };
@@ -303,7 +303,7 @@ const std::map<std::string, Recipe>& recipes() {
 }
 
 // A player's death: a long falling growl under a rising hiss, closed by a low blow.
-void death_sting(Synth& s, Pcg32& rng) {
+void death_sting(Synth& s, AssetRandom& rng) {
     Tone growl = voice(0, 2.2, 110, 38, 0.5, 0.3, 0, Wave::SAW);
     growl.vibrato_hz = 6;
     growl.vibrato_depth = 0.05;
@@ -316,7 +316,7 @@ void death_sting(Synth& s, Pcg32& rng) {
 }
 
 // Steady moderate rain: a wash of filtered noise with drops on leaves and puddles, folded into a loop.
-void rain(Synth& s, Pcg32& rng) {
+void rain(Synth& s, AssetRandom& rng) {
     double length = s.seconds();
     s.noise(band_noise(0, length, 2200, 2200, 0.6, 0.35, 0, 0, Band::LOW), rng);
     s.noise(band_noise(0, length, 5500, 5500, 0.7, 0.12, 0, 0, Band::HIGH), rng);
@@ -330,7 +330,7 @@ void rain(Synth& s, Pcg32& rng) {
 }  // namespace
 
 Synth CueRecipes::render(const AssetEntry& entry) {
-    Pcg32 rng = Pcg32::from_name(entry.logical);
+    AssetRandom rng = AssetRandom::from_name(entry.logical);
     if (entry.family == AssetFamily::DEATH_STING) {
         Synth s(entry.sample_rate, 2.6);
         death_sting(s, rng);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/asset_gen/asset_random.h"
 #include "tools/asset_gen/palette.h"
-#include "tools/asset_gen/pcg32.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ double smooth(double a, double b, double x) {
 // Value noise on a lattice of `cells` by `cells` that wraps at the picture's edges, so the picture tiles.
 class WrappedNoise {
 public:
-    WrappedNoise(Pcg32& rng, int cells) : _cells(cells), _values(static_cast<size_t>(cells * cells)) {
+    WrappedNoise(AssetRandom& rng, int cells) : _cells(cells), _values(static_cast<size_t>(cells * cells)) {
         for (double& v : _values) v = rng.unit();
     }
     // u, v in lattice cells; any real, wrapped.
@@ -94,7 +94,7 @@ struct Canvas {
 void GroundArt::paint_tile(cairo_surface_t* surface, const AssetEntry& entry) {
     int side = entry.width;
     bool more_earth = entry.key == "more-earth";
-    Pcg32 rng = Pcg32::from_name(entry.logical);
+    AssetRandom rng = AssetRandom::from_name(entry.logical);
     // The lattices divide the side, so each octave repeats exactly once across the tile.
     // Patches stay small against the tile, so its repeat reads as texture rather than as a pattern; the
     // terrain shader lays the broad patches.

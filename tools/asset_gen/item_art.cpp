@@ -3,7 +3,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "tools/asset_gen/pcg32.h"
+#include "tools/asset_gen/asset_random.h"
 
 using namespace Palette;
 
@@ -62,7 +62,7 @@ void bone_shape(Painter& p, double x0, double y0, double x1, double y1, double r
     cairo_restore(cr);
 }
 
-void rock(Painter& p, double cx, double cy, double r, Pcg32& rng, Rgb light, Rgb dark) {
+void rock(Painter& p, double cx, double cy, double r, AssetRandom& rng, Rgb light, Rgb dark) {
     cairo_t* cr = p.cr();
     cairo_new_path(cr);
     const int n = 7;
@@ -216,7 +216,7 @@ void ItemArt::flask(Painter& p, double cx, double cy, double s, Rgb liquid) {
 }
 
 void ItemArt::paint_material(Painter& p, const AssetEntry& entry) {
-    Pcg32 rng = Pcg32::from_name(entry.logical);
+    AssetRandom rng = AssetRandom::from_name(entry.logical);
     p.ground_shadow(64, 104, 46, 10);
     if (entry.key == "wood") {
         log(p, 18, 92, 96, 58, 14);
@@ -260,7 +260,7 @@ void ItemArt::paint_consumable(Painter& p, const AssetEntry& entry) {
                                                    : hex(0xff7a24);
     flask(p, 64, 60, 1.15, liquid);
     if (entry.key == "stoneskin_potion") {
-        Pcg32 rng = Pcg32::from_name(entry.logical);
+        AssetRandom rng = AssetRandom::from_name(entry.logical);
         rock(p, 98, 96, 12, rng, STONE_LIGHT, STONE_DARK);
     } else if (entry.key == "speed_potion") {
         for (int i = 0; i < 3; ++i) {
@@ -292,7 +292,7 @@ void ItemArt::paint_consumable(Painter& p, const AssetEntry& entry) {
 void ItemArt::paint_legacy(Painter& p, const AssetEntry& entry) {
     cairo_t* cr = p.cr();
     const std::string& k = entry.key;
-    Pcg32 rng = Pcg32::from_name(entry.logical);
+    AssetRandom rng = AssetRandom::from_name(entry.logical);
     if (k == "item_0801") {  // candle
         // A tall candle in its dish: the dish rests on y 124 and the flame burns at the top, where a grave
         // cross lights its own glow over it.

@@ -114,7 +114,7 @@ void room(std::vector<float>& x, int rate, int spread, double wet) {
     for (size_t i = 0; i < n; ++i) x[i] = static_cast<float>(x[i] + out[i] * wet);
 }
 
-void forest(Track& tr, Pcg32& rng) {
+void forest(Track& tr, AssetRandom& rng) {
     // D dorian, unhurried: a plucked line wandering over soft pads.
     const std::array<std::array<int, 4>, 6> chords = {{{50, 57, 62, 65},
                                                        {48, 55, 60, 64},
@@ -142,7 +142,7 @@ void forest(Track& tr, Pcg32& rng) {
     tr.add(bells, 0.4, 0.7);
 }
 
-void camp(Track& tr, Pcg32& rng) {
+void camp(Track& tr, AssetRandom& rng) {
     // F major, a slow three-four: a lute strummed by the fire over a warm drone.
     const std::array<std::array<int, 3>, 8> chords = {{{53, 57, 60},
                                                        {53, 57, 60},
@@ -171,7 +171,7 @@ void camp(Track& tr, Pcg32& rng) {
     tr.add(bass, 0.0, 0.9);
 }
 
-void nightmare(Track& tr, Pcg32& rng) {
+void nightmare(Track& tr, AssetRandom& rng) {
     // A low drone a tritone apart, a slow heartbeat, metal scraping in the dark, a cluster that swells.
     Synth drone = tr.layer(), heart = tr.layer(), scrape = tr.layer(), cluster = tr.layer(),
           toll = tr.layer();
@@ -218,7 +218,7 @@ void nightmare(Track& tr, Pcg32& rng) {
     tr.add(cluster, -0.4, 1.0);
 }
 
-void entity(Track& tr, Pcg32& rng) {
+void entity(Track& tr, AssetRandom& rng) {
     // E phrygian at a run: a driving sixteenth ostinato, war drums, stabs, and a riser every phrase.
     const int pattern[8] = {40, 40, 41, 40, 43, 40, 41, 40};
     Synth bass = tr.layer(), drums = tr.layer(), stabs = tr.layer(), riser = tr.layer();
@@ -283,7 +283,7 @@ void entity(Track& tr, Pcg32& rng) {
     tr.add(riser, -0.3, 0.6);
 }
 
-void game_over(Track& tr, Pcg32& rng) {
+void game_over(Track& tr, AssetRandom& rng) {
     // A minor, slow: a falling bell line over dark pads; the fire has gone out.
     const std::array<std::array<int, 3>, 5> chords = {
         {{45, 52, 57}, {41, 48, 53}, {48, 52, 55}, {40, 47, 52}, {45, 52, 57}}};
@@ -315,7 +315,7 @@ std::vector<float> MusicRecipes::render(const AssetEntry& entry) {
         double bpm;
         int beats;
         int bars;
-        void (*compose)(Track&, Pcg32&);
+        void (*compose)(Track&, AssetRandom&);
     };
     const Form forms[] = {{"forest", 70, 4, 12, forest},
                           {"camp", 64, 3, 16, camp},
@@ -324,7 +324,7 @@ std::vector<float> MusicRecipes::render(const AssetEntry& entry) {
                           {"game_over", 52, 4, 10, game_over}};
     for (const Form& f : forms) {
         if (entry.key != f.mood) continue;
-        Pcg32 rng = Pcg32::from_name(entry.logical);
+        AssetRandom rng = AssetRandom::from_name(entry.logical);
         Track tr(entry.sample_rate, f.bpm, f.beats, f.bars);
         f.compose(tr, rng);
         room(tr.left.samples(), tr.rate, 0, 0.3);

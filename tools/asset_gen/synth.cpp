@@ -84,7 +84,7 @@ void Synth::tone(const Tone& t) {
     }
 }
 
-void Synth::noise(const Noise& nz, Pcg32& rng) {
+void Synth::noise(const Noise& nz, AssetRandom& rng) {
     size_t from = index(nz.start);
     size_t n = static_cast<size_t>(nz.length * _rate);
     double glide = std::pow(nz.f1 / nz.f0, 1.0 / std::max<double>(1.0, double(n)));
@@ -124,7 +124,7 @@ void Synth::strike(double start, double freq, std::initializer_list<double> rati
     }
 }
 
-void Synth::pluck(double start, double freq, double amp, double decay, double brightness, Pcg32& rng) {
+void Synth::pluck(double start, double freq, double amp, double decay, double brightness, AssetRandom& rng) {
     size_t period = std::max<size_t>(2, static_cast<size_t>(_rate / freq));
     std::vector<double> line(period);
     for (double& v : line) v = rng.signed_unit();
@@ -147,7 +147,7 @@ void Synth::pluck(double start, double freq, double amp, double decay, double br
     }
 }
 
-void Synth::drum(double start, double f0, double f1, double amp, double decay, Pcg32& rng) {
+void Synth::drum(double start, double f0, double f1, double amp, double decay, AssetRandom& rng) {
     Tone body;
     body.start = start;
     body.length = std::min(decay * 6.0, seconds() - start);

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tools/asset_gen/pcg32.h"
+#include "tools/asset_gen/asset_random.h"
 
 // A mono sound being built: oscillators, filtered noise, struck resonators and plucked strings are added
 // into it at given times, then it is filtered, looped and levelled. Every random draw comes from the
@@ -37,14 +37,14 @@ public:
     const std::vector<float>& samples() const { return _data; }
 
     void tone(const Tone& t);
-    void noise(const Noise& n, Pcg32& rng);
+    void noise(const Noise& n, AssetRandom& rng);
     // A struck body: decaying sines at `freq` times each ratio, each partial quieter and shorter than the
     // last.
     void strike(double start, double freq, std::initializer_list<double> ratios, double amp, double decay);
     // A plucked string (a delay line averaged as it rings), for harps, lutes and creaking fibres.
-    void pluck(double start, double freq, double amp, double decay, double brightness, Pcg32& rng);
+    void pluck(double start, double freq, double amp, double decay, double brightness, AssetRandom& rng);
     // A drum: a sine that falls quickly in pitch, with a click of noise on top.
-    void drum(double start, double f0, double f1, double amp, double decay, Pcg32& rng);
+    void drum(double start, double f0, double f1, double amp, double decay, AssetRandom& rng);
 
     // Whole-sound processing.
     // Filters; a `looped` sound is filtered as if it went round, so its seam stays closed.
