@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tools/asset_gen/pcg32.h"
+#include "tools/asset_gen/asset_random.h"
 
 using namespace Palette;
 
@@ -47,7 +47,7 @@ void clump(Painter& p, double cx, double cy, double r, Rgb light, Rgb dark) {
 
 // Small marks of light on a crown, so it reads as leaves and not as a blob.
 void speckle(Painter& p, double x0, double y0, double x1, double y1, Rgb c, int count, uint64_t seed) {
-    Pcg32 rng(seed);
+    AssetRandom rng(seed);
     for (int i = 0; i < count; ++i) {
         const double x = x0 + (x1 - x0) * rng.unit();
         const double y = y0 + (y1 - y0) * rng.unit();

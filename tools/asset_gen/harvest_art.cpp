@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tools/asset_gen/pcg32.h"
+#include "tools/asset_gen/asset_random.h"
 
 using namespace Palette;
 
@@ -10,7 +10,7 @@ namespace {
 
 // A lumpy rock filling `w` by `h` above the foot line at `foot_y`, centred on `cx`, lit from the upper
 // left, with moss on its crown and a crack or two.
-void boulder(Painter& p, double cx, double foot_y, double w, double h, Pcg32& rng) {
+void boulder(Painter& p, double cx, double foot_y, double w, double h, AssetRandom& rng) {
     cairo_t* cr = p.cr();
     p.ground_shadow(cx, foot_y - 2, w * 0.5, h * 0.12, 0.5);
     const int n = 11;
@@ -143,7 +143,7 @@ void grave_cross(Painter& p) {
 }  // namespace
 
 void HarvestArt::paint(Painter& p, const AssetEntry& entry) {
-    Pcg32 rng = Pcg32::from_name(entry.logical);
+    AssetRandom rng = AssetRandom::from_name(entry.logical);
     if (entry.key == "rock_002") {
         boulder(p, 38, 48, 70, 42, rng);
     } else if (entry.key == "rock_003") {
