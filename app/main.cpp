@@ -69,9 +69,8 @@ int run_windowed(long frames) {
         input.set_fallback_viewport_size(size);
     });
     display.event_hook = [&input](const SDL_Event& event) { input.handle(event); };
-    display.close_requested.connect([&display, &tree] {
-        if (display.auto_accept_quit) tree.quit();
-    });
+    // The tree decides: the menu may ask before the game quits.
+    display.close_requested.connect([&tree] { tree.request_close(); });
     uint64_t last = Clock::get_ticks_usec();
     for (long i = 0; (frames < 0 || i < frames) && !tree.is_quit_requested(); ++i) {
         display.poll_events();

@@ -46,10 +46,6 @@ public:
     // The size of the screen the window is on.
     Vector2 get_screen_size() const;
 
-    // When true (the default), a close request quits at once; a game that wants to save first or ask
-    // sets it false and answers close_requested itself.
-    bool auto_accept_quit = true;
-
     Signal<Vector2> size_changed;
     Signal<> close_requested;
     // Every SDL event read, for the input devices.

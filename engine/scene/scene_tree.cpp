@@ -371,6 +371,11 @@ void SceneTree::_apply_scene_change() {
     _root->add_child(scene);
 }
 
+void SceneTree::request_close() {
+    close_requested.emit();
+    if (auto_accept_quit) quit();
+}
+
 void SceneTree::quit(int exit_code) {
     _quit_requested = true;
     _exit_code = exit_code;

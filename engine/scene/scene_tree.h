@@ -95,6 +95,11 @@ public:
     void set_current_scene(Node* scene);
 
     void quit(int exit_code = 0);
+    // The window manager asks the program to close: `close_requested` tells whoever listens, and the tree
+    // quits at once unless one of them turned `auto_accept_quit` off to decide itself.
+    void request_close();
+    bool auto_accept_quit = true;
+    Signal<> close_requested;
     bool is_quit_requested() const { return _quit_requested; }
     int get_exit_code() const { return _exit_code; }
 

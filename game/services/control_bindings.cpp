@@ -29,6 +29,7 @@ std::vector<Binding> bindings() {
         {"build_cycle", d, {M::joy_button(JOY_BUTTON_LEFT_SHOULDER)}},
         {"build_rotate", d, {M::joy_button(JOY_BUTTON_RIGHT_SHOULDER)}},
         {"sprint", d, {M::key(KEY_SHIFT)}},
+        {"pause", d, {M::key(KEY_ESCAPE), M::joy_button(JOY_BUTTON_START)}},
     };
     static const std::vector<String> hotbar_names = [] {
         std::vector<String> names;

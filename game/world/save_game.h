@@ -8,14 +8,17 @@
 #include "engine/core/error.h"
 #include "engine/core/variant.h"
 
+class Node;
+class SceneTree;
+
 // The solo run's checkpoint on disk: one file `path` beside its companions `path` + ".tmp" (a new
 // checkpoint while it is written and verified) and `path` + ".bak" (the one it replaced). Each file is the
 // magic "QVR1", the raw SHA-256 of the payload and the payload, the binary form of one dictionary. A save
 // never destroys the last good checkpoint, and every read migrates older checkpoints and checks every
 // field before anything trusts them. Every operation is static.
-// Gap: the node "SaveGame" that runs the autosave clock, `save_world` (the refusal `unavailable_reason`,
-// then the world's `snapshot`, then `_write_payload`), `has_save`, `summary` and `restore_world`, with
-// `snapshot` and `apply_snapshot`, arrive with the checkpoint's snapshot and autosave.
+// Gap: the node "SaveGame" that runs the autosave clock, the world's `snapshot` inside `save_world`,
+// `restore_world` with `apply_snapshot`, and the reading side of `has_save`, `summary` and
+// `request_continue`, arrive with the checkpoint's snapshot and autosave.
 class SaveGame {
 public:
     SaveGame() = delete;
@@ -52,6 +55,21 @@ public:
 
     // The file that `path` names now.
     static String file_path();
+
+    static constexpr const char* NO_CHECKPOINT = "No readable checkpoint was found.";
+    static constexpr const char* SAVING_UNAVAILABLE = "This build cannot write a journey to its checkpoint.";
+
+    // Empty when the run of `world` (the world root, or nullptr) may be saved now, else why not, in the
+    // player's words.
+    static String unavailable_reason(Node* world);
+    // Refuses with ERR_BUSY and the refusal in `last_error` while `unavailable_reason` is not empty.
+    static Error save_world(Node* world);
+    // Whether a checkpoint can be continued, and its night, date, calling and daylight.
+    static bool has_save();
+    static Dictionary summary();
+    // Arranges the continue of the checkpoint in a reload of the world; ERR_FILE_CORRUPT with
+    // NO_CHECKPOINT in `last_error` when there is none, changing nothing.
+    static Error request_continue(SceneTree* tree);
 
     // Steps three to seven of a save: the payload is written to the `.tmp` file and flushed to the disk,
     // read back and verified, the current checkpoint (when it reads back valid) copied to the `.bak` file,

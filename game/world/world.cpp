@@ -13,6 +13,7 @@
 #include "game/props/campfire.h"
 #include "game/quests/quest_log.h"
 #include "game/services/services.h"
+#include "game/ui/game_menu.h"
 #include "game/world/follow_camera.h"
 #include "game/world/forest_environment.h"
 #include "game/world/map_area.h"
@@ -109,7 +110,9 @@ void World::_start() {
     // Gap: `bind_gameplay` (player, wave) of the HUD; the HUD is not built yet.
     // Gap: when `wanted` of TouchControls holds, TouchControls (with its `player`) becomes child
     // "TouchControls" and the key hints "HUD/Layout/Bottom/Controls" are hidden; neither is built yet.
-    // Gap: GameMenu becomes child "GameMenu" here.
+    auto* menu = new GameMenu();
+    add_child(menu);
+    _menu = menu;
     // Gap: Builder, after its `setup` with the player and Entities, becomes child "Builder", and
     // `bind_building` of the HUD is called with it.
 
@@ -134,8 +137,15 @@ void World::_start() {
     spawner->setup(entities, _fire(), _survival.get());
     add_child(spawner);
     // Gap: DawnGlitch becomes child "DawnGlitch" and is bound to the clock.
-    // Gap: `ended` of the clock reaches `show_end` of the menu here (won, reason, the clock), after the
-    // game-over music.
+    if (Survival* survival = _survival.get()) {
+        ObjectRef<Survival> clock(survival);
+        ObjectRef<GameMenu> shown(menu);
+        survival->ended.connect(
+            [clock, shown](bool won, const String& reason) {
+                if (GameMenu* m = shown.get()) m->show_end(won, reason, clock.get());
+            },
+            menu);
+    }
     // The first listener of the struck hours, so the hour's regrown props are in place for the rest.
     if (Regrowth* regrown = regrowth.get()) regrown->bind(_survival.get(), _player());
     // Gap: InventoryPanel, set up with the player and the builder, becomes child "InventoryPanel" directly
@@ -144,17 +154,23 @@ void World::_start() {
     the_entity->setup(_player(), _fire());
     add_child(the_entity);
     music->bind(_player(), _fire(), the_entity);
-    // Gap: `bind_entity` of the HUD and `bind_survival` of the menu are called here; neither is built yet.
+    // Gap: `bind_entity` of the HUD is called here; the HUD is not built yet.
+    menu->bind_survival(_survival.get());
 
     auto* tracker = new ProfileTracker();
     tracker->setup(_player(), _survival.get());
     add_child(tracker);
     _tracker = tracker;
     tracker->points_earned.connect(this, &World::_on_points_earned);
-    // Gap: the menu's `run_ended` (won) reaches the tracker's `finish` with the clock; GameMenu is not
-    // built yet.
+    ObjectRef<ProfileTracker> tracked(tracker);
+    ObjectRef<Survival> clock(_survival.get());
+    menu->run_ended.connect(
+        [tracked, clock](bool won) {
+            if (ProfileTracker* t = tracked.get()) t->finish(won, clock.get());
+        },
+        tracker);
     if (Survival* survival = _survival.get()) survival->aubrel_broke.connect(this, &World::_on_loud_dawn);
-    // Gap: the menu's `class_chosen` reaches _on_class_chosen here, before the checkpoint's `start`.
+    menu->class_chosen.connect(this, &World::_on_class_chosen);
 
     if (has_flag(get_tree(), SKIP_TITLE) && has_flag(get_tree(), PLAYER_CLASS)) {
         // A continue's restore sets the calling itself: taking one here too would leave a second starting

@@ -10,6 +10,7 @@
 #include "engine/scene/node2d.h"
 
 class Campfire;
+class GameMenu;
 class MusicDirector;
 class NightmareWave;
 class Player;
@@ -46,6 +47,8 @@ public:
     // folder of the game's resource folder.
     static constexpr double CAPTURE_FOREST_SECONDS = 1.0;
     static constexpr double CAPTURE_NIGHTMARE_SECONDS = 2.0;
+    // The heads-up display fades in over this once the title has closed.
+    static constexpr double TITLE_FADE_SECONDS = 0.6;
     static constexpr const char* CAPTURE_FOLDER = ".artifacts";
     static constexpr const char* FOREST_PICTURE = "forest.png";
     static constexpr const char* NIGHTMARE_PICTURE = "nightmare.png";
@@ -130,4 +133,5 @@ private:
     ObjectRef<Survival> _survival;
     ObjectRef<MusicDirector> _music;
     ObjectRef<ProfileTracker> _tracker;
+    ObjectRef<GameMenu> _menu;
 };

@@ -9,11 +9,14 @@
 #include "engine/io/files.h"
 #include "engine/io/resource_loader.h"
 #include "engine/render/image.h"
+#include "engine/scene/canvas_layer.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/scene/tween.h"
 #include "engine/scene/viewport.h"
 #include "game/items/player_class.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
+#include "game/ui/game_menu.h"
 #include "game/world/world.h"
 
 void World::_open_run() {
@@ -38,10 +41,27 @@ void World::_open_run() {
 }
 
 void World::_open_title() {
-    // Gap: the HUD is hidden, the menu's `closed` is connected once to show the HUD, its chapter card and
-    // a 0.6 s fade of its Layout, and `show_title` of GameMenu shows the title. Until the menu exists, the
-    // run starts at once with the first calling, as choosing it on the title would.
-    _on_class_chosen(PlayerClass::ORDER[0]);
+    GameMenu* menu = _menu.get();
+    if (!menu) return;
+    // The heads-up display stays hidden under the title, and shows with its chapter card once play begins.
+    if (auto* hud = get_node_as<CanvasLayer>("HUD")) hud->hide();
+    ObjectRef<World> self(this);
+    menu->closed.connect(
+        [self] {
+            World* world = self.get();
+            if (!world) return;
+            auto* hud = world->get_node_as<CanvasLayer>("HUD");
+            if (!hud) return;
+            hud->show();
+            hud->call("show_chapter");
+            if (auto* layout = hud->get_node_as<CanvasItem>("Layout")) {
+                layout->set_modulate(Color(1, 1, 1, 0));
+                layout->create_tween()->tween_property(layout, "modulate", Color(1, 1, 1, 1),
+                                                       TITLE_FADE_SECONDS);
+            }
+        },
+        this, CONNECT_ONE_SHOT);
+    menu->show_title();
 }
 
 void World::_capture() {

@@ -62,6 +62,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
         case AssetFamily::FIGURE_PORTRAIT:
             FigureArt::paint_portrait(p, entry);
             break;
+        case AssetFamily::CALLING_CARD:
+            FigureArt::paint_card(p, entry);
+            break;
         case AssetFamily::FIGURE_UNDERLAY:
             FigureArt::paint_underlay(p, entry);
             break;

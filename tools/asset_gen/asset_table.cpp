@@ -323,6 +323,36 @@ void add_figures(std::vector<AssetEntry>& t) {
         {"sword_slinger", "assets/Orlisk/Rotations/Young_Swordswoman_Idle/south-east.png"}};
     for (const auto& p : portraits)
         t.push_back(image(p[1], AssetFamily::FIGURE_PORTRAIT, p[0], AssetTable::FIGURE_FRAME_SIZE));
+    // The hall's cards: each sheet as large as its region reaches, the figure standing inside the region.
+    struct Card {
+        const char* calling;
+        const char* path;
+        int x, y, w, h;
+    };
+    const Card cards[] = {
+        {"ranger",
+         "assets/ranger-reskin/Art/Dark_Fantasy/Woodland_Ranger__Mood_Cards_8_Scenes_Dark_Fantasy_v1.png",
+         394, 10, 358, 432},
+        {"engineer", "assets/engineer/Art/Dwarven_Hammer_Engineer__Mood_Cards_8_Scenes_v3.png", 782, 16, 358,
+         420},
+        {"cleric",
+         "assets/cleric/Art/A_centered_full-body_chibi_pixel-art_young_golden__Mood_Cards_8_Scenes_v1.png",
+         12, 12, 362, 434},
+        {"berserker", "assets/berzerker/Art/Battle_Axemaiden__Mood_Cards_8_Scenes_v2.png", 396, 52, 358, 446},
+        {"wild_knight", "assets/paladin/Art/Female_Paladin__Mood_Cards_8_Scenes_v1.png", 14, 522, 358, 432},
+        {"sword_slinger", "assets/Orlisk/Art/Young_Swordswoman__Mood_Cards_8_Scenes_Dark_Fantasy_v1.png", 394,
+         8, 358, 432},
+    };
+    for (const Card& c : cards) {
+        AssetEntry e = image(c.path, AssetFamily::CALLING_CARD, c.calling, 0);
+        e.width = c.x + c.w;
+        e.height = c.y + c.h;
+        e.region[0] = c.x;
+        e.region[1] = c.y;
+        e.region[2] = c.w;
+        e.region[3] = c.h;
+        t.push_back(e);
+    }
 }
 
 // Every colour a breed or variant wears, with each action's sheet.

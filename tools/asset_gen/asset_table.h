@@ -23,6 +23,7 @@ enum class AssetFamily {
     FIGURE_FRAME,     // a single frame of a figure (the direwolf seen from the south-east)
     FIGURE_SET,       // a figure's whole frame set: a calling's, the direwolf's, or the classic five-view set
     FIGURE_PORTRAIT,  // a calling's standing picture facing south-east, from its own figure
+    CALLING_CARD,     // a calling's mood-card sheet: its figure in a dark scene inside the hall's region
     FIGURE_UNDERLAY,  // the classic figure's body without its tool arm, one column per view
     SPIDER_SHEET,     // one action of a spider colour, its frames in a grid of cells
     BLOODROT_FRAME,   // one frame of the Entity: key its state and view ("Walk/east"), tier the frame
@@ -67,6 +68,8 @@ struct AssetEntry {
     int columns = 1;
     int rows = 1;
     std::vector<SheetSquare> squares;
+    // Calling cards: the region of the sheet that the hall shows (x, y, width, height).
+    int region[4] = {0, 0, 0, 0};
     // Frame sets: width and height are one frame's, columns the number of views (8, or 5 for the classic
     // set), pivot the frame point on the figure's feet. A picture grid with one animation holds that
     // many frames, left to right then down, and leaves the cells after them empty.

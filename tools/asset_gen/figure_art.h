@@ -25,6 +25,8 @@ void paint_wolf(Painter& p, const std::string& anim, int frame, int count, doubl
 std::string write_set(const AssetEntry& entry, const std::string& path);
 
 void paint_portrait(Painter& p, const AssetEntry& entry);
+// A calling's mood card: a night scene in the entry's region with the calling standing in it.
+void paint_card(Painter& p, const AssetEntry& entry);
 void paint_underlay(Painter& p, const AssetEntry& entry);
 
 }  // namespace FigureArt

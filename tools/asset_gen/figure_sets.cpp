@@ -153,6 +153,25 @@ void paint_portrait(Painter& p, const AssetEntry& entry) {
     paint_person(p, look, pose, proj, "idle");
 }
 
+void paint_card(Painter& p, const AssetEntry& entry) {
+    const double x = entry.region[0], y = entry.region[1], w = entry.region[2], h = entry.region[3];
+    FigureLook look = figure_look(entry.key);
+    // A clearing at night lit by an unseen fire at the foot of the card.
+    p.rounded_rect(x, y, w, h, 6);
+    p.linear({0.07, 0.09, 0.12}, {0.02, 0.02, 0.03}, x, y, x, y + h);
+    p.fill();
+    p.rounded_rect(x, y, w, h, 6);
+    p.radial(x + w / 2, y + h * 0.92, h * 0.6, {0.55, 0.3, 0.12}, 0.55, {0.02, 0.02, 0.03}, 0.0);
+    p.fill();
+    p.ground_shadow(x + w / 2, y + h * 0.86, w * 0.22, h * 0.035);
+    FigurePose pose = figure_pose(look, "idle", 0, 4, PI / 4);
+    FigureProjection proj;
+    proj.scale = h * 0.7 / BODY_UNITS;
+    proj.root = {x + w / 2, y + h * 0.86};
+    proj.facing = PI / 4;
+    paint_person(p, look, pose, proj, "idle");
+}
+
 void paint_underlay(Painter& p, const AssetEntry& entry) {
     FigureLook look = figure_look("ovrek");
     const int w = AssetTable::CLASSIC_WIDTH;

@@ -39,6 +39,8 @@ TEST_F(ControlBindingsTest, TheStartUpDefinesTheAnnouncedBindings) {
         {"build_cycle", InputEventJoypadButton::make(JOY_BUTTON_LEFT_SHOULDER, true)},
         {"build_rotate", InputEventJoypadButton::make(JOY_BUTTON_RIGHT_SHOULDER, true)},
         {"ui_accept", InputEventKey::make(KEY_ENTER, true)},
+        {"pause", InputEventKey::make(KEY_ESCAPE, true)},
+        {"pause", InputEventJoypadButton::make(JOY_BUTTON_START, true)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);

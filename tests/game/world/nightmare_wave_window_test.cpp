@@ -47,6 +47,9 @@ int watch_the_wave() {
     SceneTree tree;
     tree.get_root_viewport()->set_size(Vector2(WIDTH, HEIGHT));
     Services::install(tree);
+    // Straight into play with the ranger, as a restart opens it: no title over the world.
+    World::set_flag(&tree, World::SKIP_TITLE);
+    World::set_flag(&tree, World::PLAYER_CLASS, StringName("ranger"));
     if (tree.change_scene(World::SCENE) != OK) return 3;
     CanvasRenderer renderer(&tree);
     tree.advance(SceneTree::PHYSICS_STEP);

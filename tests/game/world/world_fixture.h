@@ -29,6 +29,13 @@ protected:
         return dynamic_cast<World*>(tree.get_current_scene());
     }
 
+    // A run already playing with `calling`, as a restart opens it: no title in front of the world.
+    World* start_playing(const char* calling = "ranger") {
+        World::set_flag(&tree, World::SKIP_TITLE);
+        World::set_flag(&tree, World::PLAYER_CLASS, StringName(calling));
+        return start_main_scene();
+    }
+
     // Frames of real time, each one physics tick long.
     void run_seconds(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += SceneTree::PHYSICS_STEP)

@@ -38,15 +38,15 @@ std::vector<std::string> child_names(const Node* node) {
 
 TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
     WarningCapture warnings;
-    World* world = start_main_scene();
+    World* world = start_playing();
     ASSERT_NE(world, nullptr);
     // The scene's own children first, then those the start creates, in the order it creates them.
-    EXPECT_EQ(
-        child_names(world),
-        (std::vector<std::string>{"Ground", "Clearing", "Entities", "Camera", "RealmLighting",
-                                  "NightmareSmoke", "NightmareFogVeil", "MusicDirector", "Regrowth", "Quests",
-                                  "ForestEnvironment", "NightmareWave", "Survival", "WorldAtmosphere",
-                                  "Weather", "WildSpawner", "TheEntity", "ProfileTracker"}));
+    EXPECT_EQ(child_names(world),
+              (std::vector<std::string>{"Ground", "Clearing", "Entities", "Camera", "RealmLighting",
+                                        "NightmareSmoke", "NightmareFogVeil", "MusicDirector", "Regrowth",
+                                        "Quests", "ForestEnvironment", "NightmareWave", "GameMenu", "Survival",
+                                        "WorldAtmosphere", "Weather", "WildSpawner", "TheEntity",
+                                        "ProfileTracker"}));
     EXPECT_EQ(static_cast<Node*>(world->atmosphere.get()), world->get_node("WorldAtmosphere"));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
@@ -135,8 +135,8 @@ TEST_F(WorldTest, OpensByTheFirstOpeningThatHolds) {
         const char* role;    // the calling the player took; "" for none
     };
     const Row rows[] = {
-        // The title is not built: its opening starts the run with the first calling at once.
-        {"first launch", {}, false, nullptr, true, World::OPENING_TITLE, "ranger", "ranger"},
+        // The title waits for the player to choose: no calling is taken or remembered.
+        {"first launch", {}, false, nullptr, true, World::OPENING_TITLE, nullptr, ""},
         {"restart", {}, true, "cleric", true, World::OPENING_CHAPTER, "cleric", "cleric"},
         // A legacy id is remembered as given and taken as its calling.
         {"restart with a legacy id",
@@ -166,7 +166,7 @@ TEST_F(WorldTest, OpensByTheFirstOpeningThatHolds) {
          "engineer",
          "engineer"},
         // A calling without skip_title is only remembered: the title would offer it.
-        {"remembered calling, no skip", {}, false, "cleric", true, World::OPENING_TITLE, "ranger", "ranger"},
+        {"remembered calling, no skip", {}, false, "cleric", true, World::OPENING_TITLE, "cleric", ""},
         {"skip without a calling", {}, true, nullptr, true, World::OPENING_CHAPTER, nullptr, ""},
         // Only the running main scene shows the title.
         {"not the main scene", {}, false, nullptr, false, World::OPENING_CHAPTER, nullptr, ""},
@@ -222,7 +222,7 @@ TEST_F(WorldTest, AContinueDropsItsFlagBeforeTheRestoreAndKeepsTheCalling) {
 }
 
 TEST_F(WorldTest, TheFlagsOutliveAReloadOfTheWorld) {
-    ASSERT_NE(start_main_scene(), nullptr);
+    ASSERT_NE(start_playing(), nullptr);
     EXPECT_EQ(World::get_flag(&tree, World::PLAYER_CLASS).to_string_name(), StringName("ranger"));
     World::set_flag(&tree, World::SKIP_TITLE);
     World::set_flag(&tree, World::PLAYER_CLASS, StringName("sword_slinger"));
@@ -236,7 +236,7 @@ TEST_F(WorldTest, TheFlagsOutliveAReloadOfTheWorld) {
 }
 
 TEST_F(WorldTest, ThePlayerWalksFromTheCampAndTheCameraFollows) {
-    World* world = start_main_scene();
+    World* world = start_playing();
     ASSERT_NE(world, nullptr);
     auto* player = world->get_node_as<Player>("Entities/Player");
     ASSERT_NE(player, nullptr);
