@@ -294,7 +294,8 @@ TEST_F(SessionLobbyTest, WhenTheHostLeavesEveryGuestReturnsToTheTitle) {
         auto* world = dynamic_cast<World*>(p->tree->get_current_scene());
         ASSERT_NE(world, nullptr);
         EXPECT_EQ(world->get_opening(), World::OPENING_TITLE);
-        EXPECT_FALSE(p->tree->is_paused());
+        // The title pauses the solo world built behind it.
+        EXPECT_TRUE(p->tree->is_paused());
         EXPECT_TRUE(p->session->roster.empty());
         EXPECT_TRUE(p->session->actors.empty());
         EXPECT_FALSE(p->session->world);

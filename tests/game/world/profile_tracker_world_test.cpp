@@ -2,6 +2,7 @@
 
 #include "game/audio/music_director.h"
 #include "game/services/profile.h"
+#include "game/ui/game_menu.h"
 #include "game/world/profile_tracker.h"
 #include "game/world/survival.h"
 #include "tests/game/world/world_fixture.h"
@@ -28,8 +29,8 @@ TEST_F(ProfileTrackerWorldTest, BeginsAtAStartWithACallingUnlessACheckpointIsRes
     const Row rows[] = {
         {"restart or co-op begin", true, true, false, true},
         {"continue", true, true, true, false},
-        // Choosing a calling on the title begins the run as well.
-        {"title", false, false, false, true},
+        // The title waits for the player's choice.
+        {"title", false, false, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -45,6 +46,11 @@ TEST_F(ProfileTrackerWorldTest, BeginsAtAStartWithACallingUnlessACheckpointIsRes
         ASSERT_NE(tracker, nullptr);
         EXPECT_EQ(tracker->get_calling(), row.begins ? RANGER : StringName());
         EXPECT_EQ(Services::profile(&fresh)->calling(RANGER).games, games + (row.begins ? 1 : 0));
+        if (row.skip_title) continue;
+        // Choosing a calling on the title begins the run.
+        fresh.get_current_scene()->get_node_as<GameMenu>("GameMenu")->class_chosen.emit(RANGER);
+        EXPECT_EQ(tracker->get_calling(), RANGER);
+        EXPECT_EQ(Services::profile(&fresh)->calling(RANGER).games, games + 1);
     }
 }
 

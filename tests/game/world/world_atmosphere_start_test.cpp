@@ -88,7 +88,7 @@ TEST_F(WorldTest, TheRealmTintReachesTheWorldCanvasAlone) {
 TEST_F(WorldTest, TheDawnTurnsTheLightingAndTheAtmosphereToDay) {
     for (bool quiet : {true, false}) {
         SCOPED_TRACE(quiet ? "quiet" : "loud");
-        World* world = start_main_scene();
+        World* world = start_playing();
         ASSERT_NE(world, nullptr);
         auto* lighting = world->get_node_as<RealmLighting>("RealmLighting");
         world->get_node_as<Survival>("Survival")->aubrel_broke.emit(quiet);

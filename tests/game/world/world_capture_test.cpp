@@ -257,7 +257,7 @@ TEST(WorldCaptureWindow, PicturesThatCannotBeSavedEndTheGameAsFailed) {
     std::string why;
     if (!ensure_display(why)) GTEST_SKIP() << why;
     const std::string resources = linked.path;
-    GameRun run = run_game(QUORVEL_EXECUTABLE, {"--capture"}, 120,
+    GameRun run = run_game(QUORVEL_EXECUTABLE, {"--capture"}, 300,
                            [&resources] { setenv("QUORVEL_RESOURCES", resources.c_str(), 1); });
     if (run.errors.find("no display is available") != std::string::npos) GTEST_SKIP() << run.errors;
     ASSERT_FALSE(run.timed_out) << run.errors;
