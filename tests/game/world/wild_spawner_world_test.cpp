@@ -13,7 +13,7 @@
 #include "tests/game/world/world_fixture.h"
 
 TEST_F(WorldTest, WildSpidersRiseOutOfSightAndUnderTheCap) {
-    World* world = start_main_scene();
+    World* world = start_playing();
     ASSERT_NE(world, nullptr);
     auto* spawner = world->get_node_as<WildSpawner>("WildSpawner");
     auto* player = world->get_node_as<Player>("Entities/Player");
