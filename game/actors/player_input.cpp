@@ -45,6 +45,13 @@ const InputEventMouseButton* mouse_press(const InputEvent& event) {
     return mb && mb->pressed ? mb : nullptr;
 }
 
+// The atlas of the world the player stands in: the child "WorldMap" of the world root above it.
+Node* world_atlas(const Node* player) {
+    for (const Node* n = player->get_parent(); n; n = n->get_parent())
+        if (Node* atlas = n->get_node("WorldMap")) return atlas;
+    return nullptr;
+}
+
 }  // namespace
 
 void Player::_unhandled_input(const InputEventRef& event) {
@@ -79,8 +86,9 @@ bool Player::_handle_input(const InputEvent& event, const Vector2* world_point) 
         return true;
     }
     if (event.is_action_pressed(PING)) {
-        // Gap: when the world root has its atlas "WorldMap" and this avatar is the local one, the atlas is
-        // asked for a ping at the aim point (`request_ping`); the world root is built, but not its atlas.
+        // The atlas sits above the actors: it is reached by its name and asked by the method's.
+        if (Node* atlas = is_local() ? world_atlas(this) : nullptr)
+            atlas->call("request_ping", Array{_aim_point()});
         return true;
     }
     if (const auto* key = event.as<InputEventKey>(); key && key->pressed && !key->echo) {
@@ -226,4 +234,3 @@ bool Player::_swing_held() const {
     Input* input = Input::get_singleton();
     return input && input->is_action_pressed(SWING);
 }
-

@@ -26,6 +26,7 @@
 #include "game/world/weather.h"
 #include "game/world/wild_spawner.h"
 #include "game/world/world_atmosphere.h"
+#include "game/world/world_map.h"
 #include "game/world/world_theme.h"
 
 QCLASS_IMPL(World)
@@ -182,8 +183,7 @@ void World::_start() {
         }
     }
 
-    // Gap: WorldMap, after its `setup` with Entities and the player, becomes child "WorldMap" and paints
-    // on every `hour_struck`, after regrowth.
+    _add_atlas(entities);
     // Gap: MapScreen, set up with the atlas and the player, becomes child "MapScreen", and `bind_map` of
     // the HUD is called with both.
     // Gap: LetterPanel becomes child "LetterPanel".
@@ -250,6 +250,15 @@ void World::apply_theme(std::shared_ptr<WorldTheme> theme) {
         material->set_shader_parameter("smoke_color", world_theme->fog_color);
         material->set_shader_parameter("edge_color", world_theme->fog_edge_color);
     }
+}
+
+void World::_add_atlas(Node* entities) {
+    auto* atlas = new WorldMap();
+    atlas->setup(entities, _player());
+    add_child(atlas);
+    // Connected after regrowth, so the atlas paints the trees regrown on the same hour.
+    if (Survival* clock = _survival.get())
+        clock->hour_struck.connect([atlas](int64_t) { atlas->paint(); }, atlas);
 }
 
 void World::_bind_daylight() {

@@ -102,6 +102,7 @@ private:
     void _fill_ground(Pcg32& generator);
     void _bind_survival();
     void _add_atmosphere();
+    void _add_atlas(Node* entities);
     void _bind_daylight();
     void _restore_or_start_checkpoint();
     void _snap_drawn_positions(Node* node);

@@ -15,6 +15,14 @@
 
 QCLASS_IMPL(WorldMap)
 
+void WorldMap::_bind(ClassInfo& info) {
+    // The player's ping key reaches the atlas by name, from below the world.
+    info.method("request_ping", [](Object& o, const Array& args) {
+        if (!args.empty()) static_cast<WorldMap&>(o).request_ping(args[0].to_vector2());
+        return Variant();
+    });
+}
+
 namespace {
 
 const StringName CLICK("click");

@@ -100,6 +100,8 @@ public:
     void _ready() override;
     void _physics_process(double delta) override;
 
+    static void _bind(ClassInfo& info);
+
 private:
     // The smooth step from a to b of x, and a fraction as a byte; the fog and the terrain share both.
     static double _smooth_step(double a, double b, double x);
