@@ -12,6 +12,7 @@
 #include "engine/core/pcg32.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
+#include "engine/render/image.h"
 #include "engine/scene/camera2d.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
@@ -19,12 +20,16 @@
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/game_scenes.h"
+#include "game/props/boulder.h"
 #include "game/props/campfire.h"
+#include "game/props/chest.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/world/map_area.h"
 #include "game/world/nightmare_wave.h"
 #include "game/world/survival.h"
+#include "game/world/world.h"
+#include "game/world/world_map.h"
 
 namespace {
 
@@ -283,6 +288,122 @@ BENCHMARK(BM_Nightmare_Night29)
     ->Name("BM_Nightmare/night29/player_at_fire")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// ---- the field atlas ----
+
+// The world as it starts, with a forest stood in it where generation does not plant one yet: 2,600 trees
+// (known to the atlas by their trunk), 139 boulders and 30 chests over the tree area, none within 378 px
+// of the fire.
+struct AtlasWorld {
+    std::unique_ptr<SceneTree> tree = std::make_unique<SceneTree>();
+    World* world = nullptr;
+    WorldMap* atlas = nullptr;
+    Node* entities = nullptr;
+    int trees = 0;
+};
+
+std::unique_ptr<AtlasWorld> atlas_world() {
+    auto run = std::make_unique<AtlasWorld>();
+    register_game_scenes();
+    Services::install(*run->tree);
+    run->tree->change_scene(World::SCENE);
+    run->tree->advance(SceneTree::PHYSICS_STEP);
+    run->world = dynamic_cast<World*>(run->tree->get_current_scene());
+    if (!run->world) return run;
+    run->entities = run->world->get_node("Entities");
+    run->atlas = run->world->get_node_as<WorldMap>("WorldMap");
+    Pcg32 rng(104729);
+    const Rect2 area = MapArea::RECT.grow(-220.0f);
+    auto spot = [&] {
+        for (;;) {
+            const Vector2 at(float(rng.randf_range(area.position.x, area.end().x)),
+                             float(rng.randf_range(area.position.y, area.end().y)));
+            if (at.length() >= 378.0f) return at;
+        }
+    };
+    for (; run->trees < 2600; ++run->trees) {
+        auto* tree = new Node2D();
+        tree->set_position(spot());
+        auto* trunk = new Node2D();
+        trunk->set_name("TrunkCollision");
+        tree->add_child(trunk);
+        run->entities->add_child(tree);
+    }
+    for (int i = 0; i < 139; ++i) {
+        auto* boulder = new Boulder();
+        boulder->form = i % 2;
+        boulder->set_position(spot());
+        run->entities->add_child(boulder);
+    }
+    for (int i = 0; i < 30; ++i) {
+        auto* chest = new Chest();
+        chest->set_position(spot());
+        run->entities->add_child(chest);
+    }
+    run->tree->advance(SceneTree::PHYSICS_STEP);
+    return run;
+}
+
+// The paint of an atlas that has not painted yet: the ground's noise over every pixel, the trail and the
+// clearing, then the props and the trees.
+void BM_WorldMap_FirstPaint(benchmark::State& state) {
+    std::unique_ptr<AtlasWorld> run = atlas_world();
+    if (!run->atlas) {
+        state.SkipWithError("the world has no atlas");
+        return;
+    }
+    Player* player = run->world->get_node_as<Player>("Entities/Player");
+    for (auto _ : state) {
+        state.PauseTiming();
+        WorldMap fresh;
+        fresh.setup(run->entities, player);
+        state.ResumeTiming();
+        fresh.paint();
+        benchmark::DoNotOptimize(fresh.get_terrain_image()->get_data().data());
+    }
+    state.counters["trees"] = run->trees;
+}
+BENCHMARK(BM_WorldMap_FirstPaint)->Name("BM_WorldMap/first_paint/forest")->Unit(benchmark::kMillisecond);
+
+// The repaint of every struck hour, from the kept ground.
+void BM_WorldMap_Repaint(benchmark::State& state) {
+    std::unique_ptr<AtlasWorld> run = atlas_world();
+    if (!run->atlas) {
+        state.SkipWithError("the world has no atlas");
+        return;
+    }
+    for (auto _ : state) run->atlas->paint();
+    state.counters["trees"] = run->trees;
+}
+BENCHMARK(BM_WorldMap_Repaint)->Name("BM_WorldMap/repaint/forest")->Unit(benchmark::kMillisecond);
+
+// One reveal as the player enters a new atlas cell, walking the valley row after row; the fog texture's
+// refresh is included. A fog cleared all over is laid afresh, untimed.
+void BM_WorldMap_RevealCell(benchmark::State& state) {
+    std::unique_ptr<AtlasWorld> run = atlas_world();
+    if (!run->atlas) {
+        state.SkipWithError("the world has no atlas");
+        return;
+    }
+    Player* player = run->world->get_node_as<Player>("Entities/Player");
+    WorldMap* atlas = run->atlas;
+    int step = 0;
+    const int columns = atlas->size.x;
+    const int rows = 6;  // walks 55 atlas rows apart, so each cell clears new fog
+    for (auto _ : state) {
+        if (step == columns * rows) {
+            state.PauseTiming();
+            atlas->setup(run->entities, player);
+            step = 0;
+            state.ResumeTiming();
+        }
+        const int row = step / columns;
+        const int column = row % 2 ? columns - 1 - step % columns : step % columns;
+        atlas->reveal(WorldMap::to_world(Vector2(column + 0.5f, 28.0f + 55.0f * row)));
+        ++step;
+    }
+}
+BENCHMARK(BM_WorldMap_RevealCell)->Name("BM_WorldMap/reveal/cell")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
