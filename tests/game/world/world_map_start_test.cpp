@@ -14,7 +14,7 @@
 #include "tests/game/world/world_fixture.h"
 
 TEST_F(WorldTest, TheAtlasFollowsTheLocalPlayerAndRepaintsOnEveryStruckHour) {
-    World* world = start_main_scene();
+    World* world = start_playing();
     ASSERT_NE(world, nullptr);
     auto* atlas = world->get_node_as<WorldMap>("WorldMap");
     ASSERT_NE(atlas, nullptr);
@@ -42,7 +42,7 @@ TEST_F(WorldTest, TheAtlasFollowsTheLocalPlayerAndRepaintsOnEveryStruckHour) {
 }
 
 TEST_F(WorldTest, TheGKeyPingsTheAtlasAtTheAimPoint) {
-    World* world = start_main_scene();
+    World* world = start_playing();
     ASSERT_NE(world, nullptr);
     auto* atlas = world->get_node_as<WorldMap>("WorldMap");
     ASSERT_NE(atlas, nullptr);

@@ -51,6 +51,9 @@ int draw_atlas() {
     SceneTree tree;
     Services::install(tree);
     tree.get_root_viewport()->set_size(Vector2(W, H));
+    // Straight into play, as a restart opens the run, so the world does not wait behind the title.
+    World::set_flag(&tree, World::SKIP_TITLE);
+    World::set_flag(&tree, World::PLAYER_CLASS, StringName("ranger"));
     if (tree.change_scene(World::SCENE) != OK) return 3;
     tree.advance(SceneTree::PHYSICS_STEP);
     auto* world = dynamic_cast<World*>(tree.get_current_scene());
