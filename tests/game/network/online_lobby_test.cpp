@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <thread>
+
 #include "game/network/online_answers.h"
 #include "tests/game/network/online_lobby_fixture.h"
 
@@ -209,6 +212,8 @@ TEST_F(OnlineLobbyOpening, TakesOnlyAnHttpsOriginAsTheServiceAndNeverConnectsOth
     });
     const int plain_port = plain.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { plain.listen_after_bind(); });
+    // A stop that comes before the loop has started is lost, and the join below would wait for ever.
+    while (!plain.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const String at = "127.0.0.1:" + std::to_string(service.port);
     struct Row {
         String setting;
