@@ -77,6 +77,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
         case AssetFamily::FOREST_PROP:
             ForestArt::paint(p, entry);
             break;
+        case AssetFamily::KIT_DETAIL:
+            ForestArt::paint_detail(p, entry);
+            break;
         case AssetFamily::SPIDER_SHEET:
             SpiderArt::paint_sheet(p, entry);
             break;
@@ -146,6 +149,8 @@ std::string AssetGenerator::generate(const AssetEntry& entry, const Options& opt
             return copy_font(entry, options, path);
         case AssetFormat::FRAMES:
             return FigureArt::write_set(entry, path);
+        case AssetFormat::JSON:
+            return write_file(path, ForestArt::catalog());
         default:
             break;
     }

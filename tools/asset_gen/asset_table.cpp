@@ -137,8 +137,11 @@ void add_world_art(std::vector<AssetEntry>& t) {
     t.push_back(shadow);
     for (const char* tile : {"01_balanced", "02_more-earth"}) {
         std::string name = tile;
-        t.push_back(image("assets/forest-kit/tiles/forest_tile_" + name + ".png", AssetFamily::GROUND_TILE,
-                          name.substr(3), AssetTable::GROUND_TILE_SIZE));
+        AssetEntry ground = image("assets/forest-kit/tiles/forest_tile_" + name + ".png",
+                                  AssetFamily::GROUND_TILE, name.substr(3), AssetTable::GROUND_TILE_SIZE);
+        // A tile lies flat: its middle stands for it.
+        ground.pivot_x = ground.pivot_y = AssetTable::GROUND_TILE_SIZE / 2;
+        t.push_back(ground);
     }
     // The skull scattered over the forest floor: 112 px across, its foot at (64, 116).
     t.push_back(image("assets/environment/skull.png", AssetFamily::PROP, "skull", 128));
@@ -165,14 +168,21 @@ AssetEntry sized(std::string path, AssetFamily family, std::string key, int widt
     return s;
 }
 
+// A picture of the forest kit, with the pixel that stands on the ground for its catalogue.
+AssetEntry footed(AssetEntry e, int foot_x, int foot_y) {
+    e.pivot_x = foot_x;
+    e.pivot_y = foot_y;
+    return e;
+}
+
 AssetEntry harvest(std::string path, std::string key, int width, int height, int tier = 0) {
     return sized(std::move(path), AssetFamily::HARVEST_PROP, std::move(key), width, height, tier);
 }
 
 void add_harvest_props(std::vector<AssetEntry>& t) {
     // The smaller rock spans 70 px with its foot at (38, 48), the larger 64 px with its foot at (35, 49).
-    t.push_back(harvest("assets/forest-kit/objects/rock/rock_002.png", "rock_002", 76, 56));
-    t.push_back(harvest("assets/forest-kit/objects/rock/rock_003.png", "rock_003", 70, 56));
+    t.push_back(footed(harvest("assets/forest-kit/objects/rock/rock_002.png", "rock_002", 76, 56), 38, 48));
+    t.push_back(footed(harvest("assets/forest-kit/objects/rock/rock_003.png", "rock_003", 70, 56), 35, 49));
     // Chests span 112 px standing on (64, 116), told apart by the colour of their tier.
     for (int tier = 0; tier <= 6; ++tier)
         t.push_back(
@@ -194,7 +204,27 @@ void add_forest_art(std::vector<AssetEntry>& t) {
     t.push_back(sized("assets/generated/trees/logs.png", AssetFamily::FOREST_PROP, "logs", 64, 48));
     // The twine bush: 37 px across, standing on (18, 34).
     t.push_back(
-        sized("assets/forest-kit/objects/bush/bush_004.png", AssetFamily::FOREST_PROP, "bush", 40, 38));
+        footed(sized("assets/forest-kit/objects/bush/bush_004.png", AssetFamily::FOREST_PROP, "bush", 40, 38),
+               18, 34));
+    // The small pixel-art details dressing the ground between the trees, each on its foot.
+    struct Detail {
+        const char* file;
+        int width, height, foot_x, foot_y;
+    };
+    const Detail details[] = {
+        {"fern-grass/fern_001", 24, 22, 12, 21},  {"fern-grass/grass_001", 20, 14, 10, 13},
+        {"fern-grass/grass_002", 16, 12, 8, 11},  {"mushroom/mushroom_001", 12, 12, 6, 11},
+        {"mushroom/mushroom_002", 16, 14, 8, 13}, {"branch/branch_001", 32, 10, 16, 8},
+        {"branch/branch_002", 26, 12, 13, 10}};
+    for (const Detail& d : details)
+        t.push_back(footed(sized(std::string("assets/forest-kit/objects/") + d.file + ".png",
+                                 AssetFamily::KIT_DETAIL, d.file, d.width, d.height),
+                           d.foot_x, d.foot_y));
+    // The kit's catalogue, written from the rows above, so pictures and catalogue never drift apart.
+    AssetEntry catalog = image("assets/forest-kit/catalog.json", AssetFamily::KIT_CATALOG, "catalog", 0);
+    catalog.format = AssetFormat::JSON;
+    catalog.width = catalog.height = 0;
+    t.push_back(catalog);
     // The abandoned cabin, its walls and lean-to spanning 850 px and its front on (980, 1100).
     t.push_back(sized("assets/cabin.png", AssetFamily::FOREST_PROP, "cabin", 1600, 1150));
 }

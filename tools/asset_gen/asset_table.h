@@ -8,7 +8,7 @@
 // row with the recipe of its family; the asset check reads the same rows back against the written files.
 
 // FRAMES: a frame set, a JSON description (the file) with its sheet pictures beside it.
-enum class AssetFormat { PNG, SVG, WAV, OGG, MP3, TTF, FRAMES };
+enum class AssetFormat { PNG, SVG, WAV, OGG, MP3, TTF, FRAMES, JSON };
 
 // One recipe per family of assets; a later kind of art is a new family and its rows.
 enum class AssetFamily {
@@ -33,6 +33,8 @@ enum class AssetFamily {
     PROP,             // a picture of a prop of the world, standing on its foot point
     HARVEST_PROP,     // a boulder, a chest of one tier (its tier), the backpack or the grave cross
     FOREST_PROP,      // a tree, the logs, the bush or the cabin, each on its own foot point
+    KIT_DETAIL,       // a small pixel-art fern, tuft of grass, mushroom or branch of the forest kit
+    KIT_CATALOG,      // the forest kit's catalogue of its pictures, their sizes and feet
     FLAME_SHEET,      // the camp fire's pixel flames, frames side by side
     FONT,             // a copied typeface
     SOUND_CUE,        // one variant of a sound cue
@@ -71,7 +73,8 @@ struct AssetEntry {
     // Calling cards: the region of the sheet that the hall shows (x, y, width, height).
     int region[4] = {0, 0, 0, 0};
     // Frame sets: width and height are one frame's, columns the number of views (8, or 5 for the classic
-    // set), pivot the frame point on the figure's feet. A picture grid with one animation holds that
+    // set), pivot the frame point on the figure's feet. Pictures of the forest kit: pivot their foot, the
+    // pixel that stands on the ground, which the kit's catalogue lists. A picture grid with one animation holds that
     // many frames, left to right then down, and leaves the cells after them empty.
     std::vector<FigureAnimation> animations;
     int pivot_x = 0;

@@ -1,6 +1,9 @@
 #include "tools/asset_gen/forest_art.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tools/asset_gen/asset_random.h"
@@ -254,4 +257,91 @@ void ForestArt::paint(Painter& p, const AssetEntry& entry) {
         paint_bush(p);
     else if (entry.key == "cabin")
         paint_cabin(p);
+}
+
+namespace {
+
+// One hard-edged pixel of a detail.
+void dot(cairo_t* cr, int x, int y, Rgb c) {
+    cairo_rectangle(cr, x, y, 1, 1);
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    cairo_fill(cr);
+}
+
+constexpr Rgb FERN = hex(0x4f7a3a);
+constexpr Rgb FERN_DARK = hex(0x2c4424);
+constexpr Rgb GRASS = hex(0x6a8a40);
+constexpr Rgb CAP = hex(0xb0553a);
+constexpr Rgb CAP_DARK = hex(0x6e2f22);
+constexpr Rgb STEM = hex(0xe6dcc0);
+
+}  // namespace
+
+void ForestArt::paint_detail(Painter& p, const AssetEntry& entry) {
+    cairo_t* cr = p.cr();
+    const int fx = entry.pivot_x, fy = entry.pivot_y;
+    AssetRandom rng = AssetRandom::from_name(entry.key);
+    const std::string& key = entry.key;
+    if (key.rfind("fern-grass/fern", 0) == 0) {
+        // Fronds fanning out from the foot, leaflets along each.
+        for (int frond = -2; frond <= 2; ++frond) {
+            const double angle = -M_PI / 2 + frond * 0.45;
+            const int length = fy - 2 - std::abs(frond) * 3;
+            for (int i = 1; i < length; ++i) {
+                const int x = fx + static_cast<int>(std::lround(std::cos(angle) * i));
+                const int y = fy - static_cast<int>(std::lround(-std::sin(angle) * i));
+                dot(cr, x, y, FERN_DARK);
+                if (i % 2 == 0 && i < length - 1) {
+                    dot(cr, x - 1, y, FERN);
+                    dot(cr, x + 1, y, FERN);
+                }
+            }
+        }
+    } else if (key.rfind("fern-grass/grass", 0) == 0) {
+        // Blades of differing height leaning a little either way.
+        for (int x = 1; x < entry.width - 1; x += 2) {
+            const int height = 3 + rng.below(entry.height - 4);
+            const int lean = rng.below(3) - 1;
+            for (int i = 0; i < height; ++i)
+                dot(cr, x + (i > height / 2 ? lean : 0), fy - i, i < 2 ? FERN_DARK : GRASS);
+        }
+    } else if (key.rfind("mushroom/", 0) == 0) {
+        // A stem under a round cap with pale spots.
+        const int half = entry.width / 2 - 1;
+        const int cap_top = fy - entry.height + 2;
+        for (int y = fy - 4; y <= fy; ++y) {
+            dot(cr, fx - 1, y, STEM);
+            dot(cr, fx, y, STEM);
+        }
+        for (int y = cap_top; y < fy - 4; ++y) {
+            const int w = std::min(half, 1 + (y - cap_top) * 2);
+            for (int x = fx - w; x <= fx + w; ++x) dot(cr, x, y, y == fy - 5 ? CAP_DARK : CAP);
+        }
+        dot(cr, fx - 2, cap_top + 2, STEM);
+        dot(cr, fx + 2, cap_top + 3, STEM);
+    } else if (key.rfind("branch/", 0) == 0) {
+        // A fallen branch lying along the ground with a twig or two.
+        for (int x = 1; x < entry.width - 1; ++x) {
+            const int y = fy - 1 + (x * 3 / entry.width) - 1;
+            dot(cr, x, y, WOOD_DARK);
+            dot(cr, x, y - 1, WOOD_LIGHT);
+        }
+        for (int twig = 0; twig < 2; ++twig) {
+            const int x0 = 5 + rng.below(entry.width - 10);
+            for (int i = 1; i < 5; ++i) dot(cr, x0 + i, fy - 2 - i, WOOD_DARK);
+        }
+    }
+}
+
+std::string ForestArt::catalog() {
+    const std::string root = "assets/forest-kit/";
+    std::string text = "{";
+    bool first = true;
+    for (const AssetEntry& e : AssetTable::all()) {
+        if (e.format != AssetFormat::PNG || e.logical.rfind(root, 0) != 0) continue;
+        text += fmt::format("{}\n  \"{}\": {{\"size\": [{}, {}], \"foot\": [{}, {}]}}", first ? "" : ",",
+                            e.logical.substr(root.size()), e.width, e.height, e.pivot_x, e.pivot_y);
+        first = false;
+    }
+    return text + "\n}\n";
 }

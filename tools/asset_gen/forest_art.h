@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "tools/asset_gen/asset_table.h"
 #include "tools/asset_gen/painter.h"
 
@@ -9,4 +11,9 @@
 class ForestArt {
 public:
     static void paint(Painter& p, const AssetEntry& entry);
+    // A small detail of the ground in hard-edged pixels, its foot on the entry's pivot.
+    static void paint_detail(Painter& p, const AssetEntry& entry);
+    // The kit's catalogue as JSON text: every picture the table lists under the kit's folder, keyed by its
+    // path inside the folder, with its "size" and "foot" in pixels.
+    static std::string catalog();
 };

@@ -197,6 +197,21 @@ TEST(AssetTable, EveryDeclaredFileIsWrittenInItsShape) {
                         << anim.name;
                 break;
             }
+            case AssetFormat::JSON: {
+                // The kit's catalogue names every picture of the kit with its size and foot.
+                std::string text = read_all(path);
+                EXPECT_EQ(text.rfind("{", 0), 0u);
+                const std::string root = "assets/forest-kit/";
+                for (const AssetEntry& kit : AssetTable::all()) {
+                    if (kit.format != AssetFormat::PNG || kit.logical.rfind(root, 0) != 0) continue;
+                    const std::string row = "\"" + kit.logical.substr(root.size()) + "\": {\"size\": [" +
+                                            std::to_string(kit.width) + ", " + std::to_string(kit.height) +
+                                            "], \"foot\": [" + std::to_string(kit.pivot_x) + ", " +
+                                            std::to_string(kit.pivot_y) + "]}";
+                    EXPECT_NE(text.find(row), std::string::npos) << row;
+                }
+                break;
+            }
             case AssetFormat::TTF: {
                 std::string head = read_all(path).substr(0, 4);
                 EXPECT_TRUE(head == std::string("\0\1\0\0", 4) || head == "true" || head == "OTTO");
