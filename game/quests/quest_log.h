@@ -12,6 +12,8 @@
 class QuestLog : public Node {
     QCLASS(QuestLog, Node)
 public:
+    // The barricaded door of the cabin where the dog is rescued.
+    static constexpr Vector2 RESCUE_SITE{1950.0f, 775.0f};
     // A quest clearing: its centre and radius. Nothing wild rises near one.
     struct Clearing {
         Vector2 centre;

@@ -79,6 +79,7 @@ void World::_start() {
     // The world generator is made once and drawn in a fixed order by the ground, the props and the trees,
     // so every peer grows the same valley; it is dropped when the start is done.
     Pcg32 generator(WORLD_SEED);
+    _groves = GradientNoise(static_cast<int32_t>(WORLD_SEED), GROVE_FREQUENCY);
     _fill_ground(generator);
 
     auto* regrown = new Regrowth();
@@ -92,8 +93,9 @@ void World::_start() {
     quests = quest_log;
     // Gap: the quest log's `place` with Entities adds its fixed pieces here.
 
-    // Gap: the props are placed and the forest is populated here, both with `generator`, which the ground
-    // has already advanced by its draws.
+    // Both go on with the generator the ground has already advanced by its draws.
+    _place_props(generator);
+    _populate_forest(generator);
 
     if (auto* ground = get_node_as<CanvasItem>("Ground")) ground->hide();
     if (auto* clearing = get_node_as<CanvasItem>("Clearing")) clearing->hide();
