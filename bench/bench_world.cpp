@@ -191,6 +191,51 @@ void BM_RouteGrid_Build(benchmark::State& state) {
 }
 BENCHMARK(BM_RouteGrid_Build)->Name("BM_RouteGrid/build/254x166")->Unit(benchmark::kMillisecond);
 
+// The route grid over the forest the game generates from its seed, every cell of the valley tested.
+void BM_RouteGrid_Build_Generated(benchmark::State& state) {
+    SceneTree tree;
+    World* world = bench_forest::grow_generated_forest(tree);
+    auto* wave = world ? world->get_node_as<NightmareWave>("NightmareWave") : nullptr;
+    if (!wave) {
+        state.SkipWithError("the world did not start");
+        return;
+    }
+    for (auto _ : state) wave->_build_grid();
+    state.counters["cells"] = NightmareWave::region().get_area();
+    state.counters["children"] = double(world->get_node("Entities")->get_child_count());
+}
+BENCHMARK(BM_RouteGrid_Build_Generated)
+    ->Name("BM_RouteGrid/build/generated_forest")
+    ->Unit(benchmark::kMillisecond);
+
+// The whole start of a fresh world from seed 104729: the ground, the props, the bones, the trees and the
+// dressing, with the rest of the start (its clock, wave and Entity) around them. The figure is the time of
+// one start.
+void BM_ForestGeneration(benchmark::State& state) {
+    register_game_scenes();
+    double total_ms = 0.0;
+    size_t children = 0;
+    for (auto _ : state) {
+        SceneTree tree;
+        Services::install(tree);
+        const auto from = std::chrono::steady_clock::now();
+        if (tree.change_scene(World::SCENE) != OK) {
+            state.SkipWithError("the world did not start");
+            return;
+        }
+        tree.advance(SceneTree::PHYSICS_STEP);
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+        children = size_t(tree.get_current_scene()->get_node("Entities")->get_child_count());
+    }
+    state.counters["generation_ms"] = total_ms / double(state.iterations());
+    state.counters["children"] = double(children);
+}
+BENCHMARK(BM_ForestGeneration)
+    ->Name("BM_ForestGeneration/seed104729")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 // A burst of 100 route requests from the spawn ring, 640 to 1150 px from the fire, to players about
 // the camp, as a fresh wave asks them. The figure is the time of one route.
 void BM_RouteGrid_Burst(benchmark::State& state) {

@@ -11,6 +11,9 @@
 #include "engine/physics/static_body2d.h"
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
+#include "game/game_scenes.h"
+#include "game/services/services.h"
+#include "game/world/world.h"
 
 // The forest that the benchmarks of several areas walk through, the same on every run.
 namespace bench_forest {
@@ -70,6 +73,16 @@ inline void grow_forest(SceneTree& tree, Lcg& rng, int camp_every = 0, float cam
                                 rng.range(0.0f, 3.14f), i % 2 ? STRUCTURES : WORLD, 0);
         }
     }
+}
+
+// The valley the game itself grows from its seed, as every run starts it: the world scene started on
+// `tree` with the game's services, one tick advanced. Answers the world root.
+inline World* grow_generated_forest(SceneTree& tree) {
+    register_game_scenes();
+    Services::install(tree);
+    if (tree.change_scene(World::SCENE) != OK) return nullptr;
+    tree.advance(SceneTree::PHYSICS_STEP);
+    return dynamic_cast<World*>(tree.get_current_scene());
 }
 
 }  // namespace bench_forest
