@@ -19,7 +19,11 @@
 #include "engine/scene/scene_tree.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
+#include "game/building/blueprint.h"
+#include "game/building/builder.h"
+#include "game/building/structure.h"
 #include "game/game_scenes.h"
+#include "game/items/items.h"
 #include "game/props/boulder.h"
 #include "game/props/campfire.h"
 #include "game/props/chest.h"
@@ -449,6 +453,55 @@ void BM_WorldMap_RevealCell(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WorldMap_RevealCell)->Name("BM_WorldMap/reveal/cell")->Unit(benchmark::kMicrosecond);
+
+// An open build mode's frame among 300 structures about the camp in the densest valley: the spot's check
+// with the fence selected, and the dismantle pick with the tool. The figures are one frame of each.
+void BM_Builder_Frame(benchmark::State& state) {
+    std::unique_ptr<Valley> valley = grow_valley(true);
+    register_game_scenes();
+    auto* player = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
+    valley->entities->add_child(player);
+    player->inventory->add(Items::WOOD, 1000);
+    player->inventory->add(Items::BONE, 1000);
+    player->inventory->add(Items::STONE, 1000);
+    const StringName kinds[] = {Blueprint::FENCE, Blueprint::TRAP, Blueprint::SPIKES, Blueprint::TAR};
+    int made = 0;
+    for (int ring = 1; made < 300; ++ring)
+        for (int i = 0; i < 12 * ring && made < 300; ++i) {
+            const double a = 6.283185307179586 * i / (12.0 * ring);
+            const Vector2 at = Vector2(1.0f, 0.0f).rotated(a) * float(60.0 * ring);
+            Structure* s = Blueprint::find(kinds[made % 4])->create(made % 4);
+            s->set_position(at);
+            valley->entities->add_child(s);
+            ++made;
+        }
+    Node* world = valley->tree->get_root()->get_child(0);
+    Builder* with_fence = new Builder();
+    Builder* with_tool = new Builder();
+    for (Builder* b : {with_fence, with_tool}) {
+        b->setup(player, valley->entities);
+        world->add_child(b);
+        b->open();
+    }
+    with_tool->select(Blueprint::find(Blueprint::DISMANTLE));
+    valley->tree->advance(SceneTree::PHYSICS_STEP);
+    double check_s = 0.0, pick_s = 0.0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        with_fence->_process(1.0 / 60.0);
+        const auto t1 = Clock::now();
+        with_tool->_process(1.0 / 60.0);
+        const auto t2 = Clock::now();
+        check_s += std::chrono::duration<double>(t1 - t0).count();
+        pick_s += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["check_ms"] = check_s * 1000.0 / n;
+    state.counters["pick_ms"] = pick_s * 1000.0 / n;
+    state.counters["structures"] = made;
+}
+BENCHMARK(BM_Builder_Frame)->Name("BM_Builder/frame/structures300")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -86,11 +86,15 @@ Structure* Blueprint::create(int64_t facing, bool ghost) const {
     if (is_tool()) return nullptr;
     Structure* made = structure();
     made->blueprint = this;
-    // The remainder's size is below the facings' count, so adding it back never overflows.
-    const int64_t n = orientations > 0 ? orientations : 1;
-    made->facing = ((facing % n) + n) % n;
+    made->facing = reduce_facing(facing);
     made->ghost = ghost;
     return made;
+}
+
+int64_t Blueprint::reduce_facing(int64_t facing) const {
+    // The remainder's size is below the facings' count, so adding it back never overflows.
+    const int64_t n = orientations > 0 ? orientations : 1;
+    return ((facing % n) + n) % n;
 }
 
 Cost Blueprint::salvage() const {

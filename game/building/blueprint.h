@@ -51,6 +51,8 @@ public:
     // whatever whole number comes in) and a preview when `ghost`; none for the tool. Its position, builder
     // and parent are the caller's.
     Structure* create(int64_t facing, bool ghost = false) const;
+    // A facing of this record for any whole number: its remainder modulo the facings, never negative.
+    int64_t reduce_facing(int64_t facing) const;
     // What dismantling returns: half of each material of the base cost, rounded up, in the cost's order.
     Cost salvage() const;
 

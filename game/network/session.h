@@ -164,7 +164,8 @@ public:
     void start();
 
     // Operations other subsystems call; outside a co-op run each does nothing, or acts only locally.
-    void command(const String& kind, const Array& args = Array());
+    // Virtual so that a test can stand in a client's session that keeps what it would send.
+    virtual void command(const String& kind, const Array& args = Array());
     void ping(const Vector2& point);
     void letter_to_all(const String& title, const String& body, const String& signature = String());
     void show_letter(const String& title, const String& body, const String& signature = String());

@@ -26,8 +26,9 @@ std::vector<Binding> bindings() {
         {"swing", d, {M::mouse_button(MOUSE_BUTTON_LEFT), M::joy_button(JOY_BUTTON_A)}},
         {"interact", d, {M::key(KEY_F), M::joy_button(JOY_BUTTON_X)}},
         {"ping", d, {M::key(KEY_G)}},
-        {"build_cycle", d, {M::joy_button(JOY_BUTTON_LEFT_SHOULDER)}},
-        {"build_rotate", d, {M::joy_button(JOY_BUTTON_RIGHT_SHOULDER)}},
+        {"build_menu", d, {M::key(KEY_B), M::joy_button(JOY_BUTTON_BACK)}},
+        {"build_cycle", d, {M::key(KEY_Q), M::joy_button(JOY_BUTTON_LEFT_SHOULDER)}},
+        {"build_rotate", d, {M::key(KEY_R), M::joy_button(JOY_BUTTON_RIGHT_SHOULDER)}},
         {"sprint", d, {M::key(KEY_SHIFT)}},
         {"pause", d, {M::key(KEY_ESCAPE), M::joy_button(JOY_BUTTON_START)}},
     };

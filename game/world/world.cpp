@@ -8,6 +8,7 @@
 #include "game/actors/player.h"
 #include "game/actors/the_entity.h"
 #include "game/audio/music_director.h"
+#include "game/building/builder.h"
 #include "game/items/player_class.h"
 #include "game/network/session.h"
 #include "game/props/campfire.h"
@@ -116,8 +117,11 @@ void World::_start() {
     auto* menu = new GameMenu();
     add_child(menu);
     _menu = menu;
-    // Gap: Builder, after its `setup` with the player and Entities, becomes child "Builder", and
-    // `bind_building` of the HUD is called with it.
+    // After the menu, so that build mode takes Esc before the menu does.
+    auto* builder = new Builder();
+    builder->setup(_player(), entities);
+    add_child(builder);
+    // Gap: `bind_building` of the HUD is called with the builder; the HUD is not built yet.
 
     _bind_survival();
 
