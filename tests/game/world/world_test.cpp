@@ -15,6 +15,7 @@
 #include "engine/scene/viewport.h"
 #include "game/actors/player.h"
 #include "game/actors/the_entity.h"
+#include "game/building/builder.h"
 #include "game/props/campfire.h"
 #include "game/quests/quest_log.h"
 #include "game/world/follow_camera.h"
@@ -41,12 +42,12 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
     World* world = start_playing();
     ASSERT_NE(world, nullptr);
     // The scene's own children first, then those the start creates, in the order it creates them.
-    EXPECT_EQ(child_names(world), (std::vector<std::string>{
-                                      "Ground",        "Clearing",       "Entities",          "Camera",
-                                      "RealmLighting", "NightmareSmoke", "NightmareFogVeil",  "MusicDirector",
-                                      "Regrowth",      "Quests",         "ForestEnvironment", "NightmareWave",
-                                      "GameMenu",      "Survival",       "WorldAtmosphere",   "Weather",
-                                      "WildSpawner",   "TheEntity",      "ProfileTracker",    "WorldMap"}));
+    EXPECT_EQ(child_names(world),
+              (std::vector<std::string>{"Ground", "Clearing", "Entities", "Camera", "RealmLighting",
+                                        "NightmareSmoke", "NightmareFogVeil", "MusicDirector", "Regrowth",
+                                        "Quests", "ForestEnvironment", "NightmareWave", "GameMenu", "Builder",
+                                        "Survival", "WorldAtmosphere", "Weather", "WildSpawner", "TheEntity",
+                                        "ProfileTracker", "WorldMap"}));
     EXPECT_EQ(static_cast<Node*>(world->atmosphere.get()), world->get_node("WorldAtmosphere"));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
@@ -56,6 +57,11 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
     auto* player = world->get_node_as<Player>("Entities/Player");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(world->get_node_as<Campfire>("Entities/Campfire"), nullptr);
+    // Build mode builds for the local player, under Entities.
+    auto* builder = world->get_node_as<Builder>("Builder");
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->get_player(), player);
+    EXPECT_EQ(builder->get_entities(), world->get_node("Entities"));
     // The Entity hunts the local player and keeps to the camp's fire.
     auto* the_entity = world->get_node_as<TheEntity>("TheEntity");
     ASSERT_NE(the_entity, nullptr);
