@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/physics/physics_space2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
@@ -209,7 +211,8 @@ String Builder::check(Vector2 spot) {
     Player* p = get_player();
     if (!p) return TOO_FAR;
     const Cost price = cost(selected);
-    if (!p->inventory->can_afford(price)) return NEEDS + Inventory::describe(p->inventory->shortfall(price));
+    if (!p->inventory->can_afford(price))
+        return fmt::format("{}{}", NEEDS, Inventory::describe(p->inventory->shortfall(price)));
     if (selected->unique && _standing(selected->id)) return ALREADY_ONE;
     // Written as tests of being inside, so that a spot that is not a number fails them too.
     const double distance = static_cast<double>(spot.distance_to(p->get_global_position()));
@@ -300,8 +303,8 @@ Structure* Builder::place() {
     built->set_position(_target);
     entities->add_child(built);
     built->play_built();
-    CombatFx::float_text(entities, _target + Vector2(0.0f, -TEXT_LIFT), "-" + Inventory::describe(price),
-                         PAID_COLOR, TEXT_SIZE, TEXT_RISE);
+    CombatFx::float_text(entities, _target + Vector2(0.0f, -TEXT_LIFT),
+                         fmt::format("-{}", Inventory::describe(price)), PAID_COLOR, TEXT_SIZE, TEXT_RISE);
     _last_placed = _target;
     if (Structure* ghost = get_ghost()) {
         ghost->set_scale(Vector2(PLACED_POP_SCALE, PLACED_POP_SCALE));
@@ -379,7 +382,8 @@ void Builder::_dismantle_click() {
         for (const Cost::Entry& entry : refund) p->inventory->add(entry.id, entry.count);
     if (Node* entities = get_entities())
         CombatFx::float_text(entities, picked->get_global_position() + Vector2(0.0f, -TEXT_LIFT),
-                             "+" + Inventory::describe(refund), REFUND_COLOR, TEXT_SIZE, TEXT_RISE);
+                             fmt::format("+{}", Inventory::describe(refund)), REFUND_COLOR, TEXT_SIZE,
+                             TEXT_RISE);
     picked->dismantle();
     _test();
 }
