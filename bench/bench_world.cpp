@@ -454,6 +454,41 @@ void BM_WorldMap_RevealCell(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldMap_RevealCell)->Name("BM_WorldMap/reveal/cell")->Unit(benchmark::kMicrosecond);
 
+// A fence placed in the densest valley with its grid built, and then a line of ten: the time of the
+// refresh that the next route makes of the cells about them, per fence.
+void BM_RouteGrid_FenceRefresh(benchmark::State& state) {
+    std::unique_ptr<Valley> valley = grow_valley();
+    valley->wave->_build_grid();
+    const int64_t count = state.range(0);
+    double refresh_s = 0.0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Structure*> fences;
+        for (int64_t i = 0; i < count; ++i) {
+            Structure* f = Blueprint::find(Blueprint::FENCE)->create(0);
+            f->set_position(Vector2(-320.0f + 64.0f * static_cast<float>(i), 200.0f));
+            valley->entities->add_child(f);
+            fences.push_back(f);
+        }
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        valley->wave->_refresh_stale();
+        refresh_s += std::chrono::duration<double>(Clock::now() - t0).count();
+        state.PauseTiming();
+        for (Structure* f : fences) f->free();
+        valley->wave->_refresh_stale();
+        state.ResumeTiming();
+    }
+    state.counters["refresh_us"] =
+        refresh_s * 1e6 / (static_cast<double>(state.iterations()) * static_cast<double>(count));
+}
+BENCHMARK(BM_RouteGrid_FenceRefresh)
+    ->Name("BM_RouteGrid/fence_refresh/254x166")
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMicrosecond);
+
 // An open build mode's frame among 300 structures about the camp in the densest valley: the spot's check
 // with the fence selected, and the dismantle pick with the tool. The figures are one frame of each.
 void BM_Builder_Frame(benchmark::State& state) {

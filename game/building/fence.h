@@ -7,8 +7,9 @@
 // A short stretch of fence of three posts and two rails: the one solid structure. Players, creatures and
 // their shots cannot pass it, creatures cannot see through it, and the wave's routes go around it. It
 // turns through four facings, and build mode lays it in lines.
-// Gap: the posts and rails, the pick along the rails, the posts rising when built and the falling planks
-// come with the fences' own build.
+// Gap: the posts and rails, the posts rising when built and the falling planks are drawn from the post
+// and rail pictures, which the asset generator does not paint yet; until then a fence draws nothing and
+// its debris is the dust and the chips.
 class Fence : public Structure {
     QCLASS(Fence, Structure)
 public:
@@ -23,6 +24,9 @@ public:
     // one two points along shares its end post.
     static constexpr float BODY_SHORTENING = 2.0f;
     static constexpr float FOOTPRINT_SHORTENING = 14.0f;
+    static constexpr float POST_HEIGHT = 46.0f;
+    // Pointing at the middle of the drawn rails picks the fence: the pick looks this far above its line.
+    static constexpr float PICK_LIFT = 0.4f * POST_HEIGHT;
 
     Fence();
 
@@ -32,7 +36,10 @@ public:
     Shape2DRef footprint() const override;
     double _bar_height() const override { return -56.0; }
     double footprint_rotation() const override;
+    // The distance from the point, moved down to the fence's ground line, to the fence's span.
+    double pick_distance(Vector2 point) const override;
 
 protected:
     void _build_body() override;
+    void _scatter(Vector2 direction) override;
 };

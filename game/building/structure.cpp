@@ -4,9 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/input/input.h"
+#include "engine/physics/area2d.h"
 #include "engine/physics/collision_shape2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/style_box.h"
 #include "game/audio/sfx.h"
@@ -97,6 +100,64 @@ void Structure::_add_body_shape(uint32_t layer, Shape2DRef shape, double rotatio
     add_child(body);
     set_collision_layer(layer);
     set_collision_mask(0);
+}
+
+Area2D* Structure::_add_trigger(Shape2DRef shape) {
+    auto* trigger = new Area2D();
+    trigger->set_name("Trigger");
+    trigger->set_collision_layer(0);
+    trigger->set_collision_mask(CREATURES_LAYER);
+    trigger->set_monitorable(false);
+    auto* holder = new CollisionShape2D();
+    holder->set_shape(std::move(shape));
+    trigger->add_child(holder);
+    add_child(trigger);
+    return trigger;
+}
+
+Label* Structure::_add_hover_label(Vector2 at, Color color, bool centred) {
+    constexpr int LABEL_SIZE = 9;
+    constexpr float BOX_WIDTH = 84.0f;
+    auto* label = UiStyle::label(String(), LABEL_SIZE, color);
+    label->set_name("HoverLabel");
+    label->set_material(CombatFx::unshaded());
+    label->set_z_index(2);
+    label->set_size(Vector2(BOX_WIDTH, static_cast<float>(LABEL_SIZE + 6)));
+    if (centred) {
+        label->set_horizontal_alignment(HORIZONTAL_ALIGNMENT_CENTER);
+        at.x -= BOX_WIDTH / 2.0f;
+    }
+    label->set_position(at);
+    label->set_visible(false);
+    add_child(label);
+    return label;
+}
+
+bool Structure::_pointer_within(double radius) const {
+    if (ghost || !is_inside_tree()) return false;
+    const Input* input = Input::get_singleton();
+    if (!input) return false;
+    const double d =
+        static_cast<double>(input->get_world_mouse_position().distance_to(get_global_position()));
+    return d <= radius;
+}
+
+void Structure::_update_hover(Label* label, double reach, const String& text) {
+    const bool show = _pointer_within(reach);
+    if (label) {
+        label->set_visible(show);
+        if (show) label->set_text(text);
+    }
+    if (show || _hover_shown) queue_redraw();
+    _hover_shown = show;
+}
+
+void Structure::_draw_hovered_trigger(float radius) {
+    static constexpr Color FILL{1.0f, 0.78f, 0.3f, 0.12f};
+    static constexpr Color RING{1.0f, 0.78f, 0.3f, 0.8f};
+    if (!_hover_shown) return;
+    draw_circle(Vector2(), radius, FILL);
+    draw_arc(Vector2(), radius, 0.0, 6.283185307179586, 64, RING, 1.5f);
 }
 
 double Structure::pick_distance(Vector2 point) const {

@@ -8,7 +8,9 @@
 #include "engine/physics/shape2d.h"
 #include "engine/physics/static_body2d.h"
 
+class Area2D;
 class Blueprint;
+class Label;
 class Node2D;
 class ProgressBar;
 class Tween;
@@ -32,6 +34,8 @@ public:
     static constexpr uint32_t LAYER_TRAPS = 16;
     // What a build spot must be free of: world, players, creatures, structures and traps.
     static constexpr uint32_t PLACEMENT_MASK = 1 | 2 | 4 | 8 | 16;
+    // The creatures' layer, the only one the traps' triggers watch.
+    static constexpr uint32_t CREATURES_LAYER = 4;
     static constexpr Vector2 BAR_SIZE{38.0f, 4.0f};
     // The tint of a structure worn down to nothing; a sound one is white.
     static constexpr Color WORN{0.62f, 0.52f, 0.47f};
@@ -111,9 +115,21 @@ protected:
     Node* _effects_host();
     // The kinds' bodies: one shape on `layer`, turned by `rotation`, detecting nothing.
     void _add_body_shape(uint32_t layer, Shape2DRef shape, double rotation = 0.0);
+    // A trigger that notices creatures and nothing notices: on no layer, watching the creatures' layer.
+    Area2D* _add_trigger(Shape2DRef shape);
+    // A small hidden text over the structure, shown while the pointer is near.
+    Label* _add_hover_label(Vector2 at, Color color, bool centred);
+    // Whether the pointer's world point lies within `radius` of the structure (never for a preview).
+    bool _pointer_within(double radius) const;
+    // Every frame: shows the hover label with `text` while the pointer is within `reach`, and redraws
+    // while it shows or has just hidden.
+    void _update_hover(Label* label, double reach, const String& text);
+    // While the hover label shows: the trigger's circle as a faint disc with a ring.
+    void _draw_hovered_trigger(float radius);
 
 private:
     bool _entered_once = false;
+    bool _hover_shown = false;
     Node2D* _bar_holder = nullptr;
     ProgressBar* _bar = nullptr;
     std::shared_ptr<Tween> _bar_fade;

@@ -112,6 +112,17 @@ protected:
         return s;
     }
 
+    // Stands a co-op client's session in for the one installed.
+    ClientSession* become_client() {
+        tree.get_root()->get_node("Session")->free();
+        auto* client = new ClientSession();
+        client->set_name("Session");
+        client->active = true;
+        client->playing = true;
+        tree.get_root()->add_child(client);
+        return client;
+    }
+
     RecordingSession* recorded = nullptr;
     Node2D* world = nullptr;
     Node2D* entities = nullptr;

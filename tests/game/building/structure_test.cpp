@@ -97,8 +97,6 @@ TEST_F(StructureTest, EachKindTakesItsOwnLayerBodyFootprintAndBarHeight) {
         EXPECT_NEAR(foot.y, row.footprint.y, 1e-3);
         EXPECT_NEAR(s->footprint_rotation(), row.angle * DEG, 1e-5);
         EXPECT_DOUBLE_EQ(s->_bar_height(), row.bar);
-        // No trigger and no group beyond "structures" yet.
-        EXPECT_EQ(s->get_child_count(), 1);
         EXPECT_TRUE(s->is_in_group(StringName("structures")));
         s->free();
     }

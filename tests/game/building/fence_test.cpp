@@ -1,0 +1,102 @@
+#include "game/building/fence.h"
+
+#include <gtest/gtest.h>
+
+#include "game/world/nightmare_wave.h"
+#include "tests/game/building/builder_fixture.h"
+
+class FenceTest : public BuilderFixture {};
+
+// Pointing at the middle of the drawn rails picks the fence: the pick looks 18.4 px above its line.
+TEST_F(FenceTest, ThePickMeasuresToTheSpanFromAboveItsLine) {
+    struct Row {
+        int64_t facing;
+        Vector2 point;  // from the fence's position
+        double distance;
+    };
+    const Row rows[] = {
+        {0, {0, -18.4f}, 0.0}, {0, {32, -18.4f}, 0.0}, {0, {40, -18.4f}, 8.0}, {0, {0, 0}, 18.4},
+        {2, {0, 32}, 18.4},    {2, {0, -13.6f}, 0.0},  {1, {16, -34.4f}, 0.0}, {3, {-16, -34.4f}, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "facing " << row.facing << " at " << row.point.x << "," << row.point.y);
+        Structure* f = stand(Blueprint::FENCE, Vector2(300, 100), row.facing);
+        EXPECT_NEAR(f->pick_distance(Vector2(300, 100) + row.point), row.distance, 1e-3);
+        f->free();
+    }
+}
+
+// Fences of one facing-2 line at (0, 0) and (0, 64) share the post at (0, 32); one at (0, 32) overlaps both.
+TEST_F(FenceTest, FencesOfOneLineShareAnEndPostAndOneBetweenIsRefused) {
+    stock(player);
+    player->set_position(Vector2(100, 32));
+    builder->facing = 2;
+    open_with(Blueprint::FENCE, Vector2(0, 0));
+    ASSERT_NE(builder->place(), nullptr);
+    point_at(Vector2(0, 64));
+    tick();
+    ASSERT_NE(builder->place(), nullptr);
+    auto* a = static_cast<Fence*>(built()[0]);
+    auto* b = static_cast<Fence*>(built()[1]);
+    EXPECT_EQ(a->get_position() + a->half_span() * -1.0f, Vector2(0, 32));
+    EXPECT_EQ(b->get_position() + b->half_span(), Vector2(0, 32));
+    point_at(Vector2(0, 32));
+    tick();
+    EXPECT_EQ(builder->status, Builder::IN_THE_WAY);
+    EXPECT_EQ(builder->place(), nullptr);
+    EXPECT_EQ(built().size(), 2u);
+}
+
+// A line dragged during a wave walls off the way from the next route on; once taken down and freed, the
+// way opens again.
+TEST_F(FenceTest, AWaveRoutesAroundAFenceLineAndThroughItsSpotOnceItIsGone) {
+    auto* wave = new NightmareWave();
+    wave->set_name("NightmareWave");
+    world->add_child(wave);
+    world->move_child(wave, 0);
+    tick();
+    wave->_build_grid();
+    const Vector2 from(-400, 0), to(400, 0);
+    auto crosses_line = [](const std::vector<Vector2>& route) {
+        for (size_t i = 1; i < route.size(); ++i)
+            for (int k = 0; k <= 16; ++k) {
+                const Vector2 p = route[i - 1].lerp(route[i], k / 16.0f);
+                if (std::abs(p.x) <= 4.0f && std::abs(p.y) <= 96.0f) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(crosses_line(wave->route_between(from, to)));
+    stock(player);
+    player->set_position(Vector2(60, 0));
+    builder->facing = 2;
+    open_with(Blueprint::FENCE, Vector2(0, -96));
+    mouse(MOUSE_BUTTON_LEFT, true, Vector2(0, -96));
+    for (float y = -96; y <= 96; y += 4) {
+        point_at(Vector2(0, y));
+        tick();
+    }
+    mouse(MOUSE_BUTTON_LEFT, false, Vector2(0, 96));
+    ASSERT_EQ(built().size(), 4u);
+    const std::vector<Vector2> around = wave->route_between(from, to);
+    EXPECT_FALSE(crosses_line(around));
+    EXPECT_FALSE(around.empty());
+    builder->select(Blueprint::find(Blueprint::DISMANTLE));
+    for (Structure* f : built()) f->dismantle();
+    tick();
+    EXPECT_TRUE(crosses_line(wave->route_between(from, to)));
+}
+
+TEST_F(FenceTest, DismantlingScattersDustAndChipsStraightUp) {
+    Structure* f = stand(Blueprint::FENCE, Vector2(200, 0));
+    recorded->mirrored.clear();
+    f->dismantle();
+    std::vector<StringName> kinds;
+    for (const auto& m : recorded->mirrored) kinds.push_back(m.kind);
+    EXPECT_EQ(kinds,
+              (std::vector<StringName>{StringName("sfx"), StringName("dust"), StringName("wood_chips")}));
+    const Array chips = recorded->mirrored[2].args;
+    EXPECT_EQ(chips[1], Variant(18.0));
+    EXPECT_EQ(chips[2], Variant(Vector2(0, -1)));
+    EXPECT_EQ(chips[3], Variant(int64_t{18}));
+}
