@@ -1,15 +1,16 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "game/building/structure.h"
 
 // A short stretch of fence of three posts and two rails: the one solid structure. Players, creatures and
 // their shots cannot pass it, creatures cannot see through it, and the wave's routes go around it. It
 // turns through four facings, and build mode lays it in lines.
-// Gap: the posts and rails, the posts rising when built and the falling planks are drawn from the post
-// and rail pictures, which the asset generator does not paint yet; until then a fence draws nothing and
-// its debris is the dust and the chips.
+class Rails;
+class Sprite2D;
+
 class Fence : public Structure {
     QCLASS(Fence, Structure)
 public:
@@ -24,6 +25,8 @@ public:
     // one two points along shares its end post.
     static constexpr float BODY_SHORTENING = 2.0f;
     static constexpr float FOOTPRINT_SHORTENING = 14.0f;
+    static constexpr const char* POST = "assets/generated/pixel/fence_post.png";
+    static constexpr const char* RAIL = "assets/generated/pixel/fence_rail.png";
     static constexpr float POST_HEIGHT = 46.0f;
     // Pointing at the middle of the drawn rails picks the fence: the pick looks this far above its line.
     static constexpr float PICK_LIFT = 0.4f * POST_HEIGHT;
@@ -36,10 +39,24 @@ public:
     Shape2DRef footprint() const override;
     double _bar_height() const override { return -56.0; }
     double footprint_rotation() const override;
+    // The three post points, from -half through the centre to +half, relative to the fence.
+    std::array<Vector2, 3> post_points() const;
+    // The grey of a post at a point: the same fence always looks the same.
+    float post_shade(Vector2 point) const;
+    const std::vector<Sprite2D*>& get_posts() const { return _posts; }
+    const std::vector<Rails*>& get_rails() const { return _rails; }
+    // Posts rise and rails fade in after the base's hammer and dust.
+    void play_built() override;
+
     // The distance from the point, moved down to the fence's ground line, to the fence's span.
     double pick_distance(Vector2 point) const override;
 
 protected:
+    void _build_art() override;
     void _build_body() override;
     void _scatter(Vector2 direction) override;
+
+private:
+    std::vector<Sprite2D*> _posts;
+    std::vector<Rails*> _rails;
 };

@@ -122,7 +122,34 @@ void WorldArt::paint_coin(Painter& p, const AssetEntry& entry) {
 void WorldArt::paint_structure(Painter& p, const AssetEntry& entry) {
     cairo_t* cr = p.cr();
     const std::string& k = entry.key;
-    if (k == "fence") {
+    if (k == "fence_post") {
+        // Pixel art: a post one grain-line wide of shade on each side and a darker cap, whole pixels only.
+        cairo_rectangle(cr, 1, 1, 6, 23);
+        p.solid(WOOD_LIGHT);
+        p.fill();
+        cairo_rectangle(cr, 5, 1, 2, 23);
+        p.solid(WOOD_DARK);
+        p.fill();
+        cairo_rectangle(cr, 1, 0, 6, 2);
+        p.solid(WOOD_DARK.scaled(0.8));
+        p.fill();
+        cairo_rectangle(cr, 3, 6, 1, 12);
+        p.solid(WOOD_DARK, 0.6);
+        p.fill();
+    } else if (k == "fence_rail") {
+        // A plank: light face, dark lower edge and two knots, repeated along the rails.
+        cairo_rectangle(cr, 0, 0, 16, 4);
+        p.solid(WOOD_LIGHT);
+        p.fill();
+        cairo_rectangle(cr, 0, 3, 16, 1);
+        p.solid(WOOD_DARK);
+        p.fill();
+        for (double x : {4.0, 11.0}) {
+            cairo_rectangle(cr, x, 1, 1, 1);
+            p.solid(WOOD_DARK, 0.8);
+            p.fill();
+        }
+    } else if (k == "fence") {
         p.ground_shadow(64, 108, 54, 9);
         for (double y : {52.0, 78.0}) {
             p.rounded_rect(10, y, 108, 10, 3);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/texture2d.h"
+#include "engine/scene/sprite2d.h"
+#include "game/building/rails.h"
 #include "game/world/nightmare_wave.h"
 #include "tests/game/building/builder_fixture.h"
 
@@ -99,4 +102,74 @@ TEST_F(FenceTest, DismantlingScattersDustAndChipsStraightUp) {
     EXPECT_EQ(chips[1], Variant(18.0));
     EXPECT_EQ(chips[2], Variant(Vector2(0, -1)));
     EXPECT_EQ(chips[3], Variant(int64_t{18}));
+}
+
+// Three posts at -half, the centre and +half, each 46 px tall from its foot; two spans between them whose
+// rails meet the posts' edges, or stand as vertical bands when seen end on.
+TEST_F(FenceTest, PostsAndRailsStandOnTheSpanForEachFacing) {
+    struct Row {
+        int64_t facing;
+        std::vector<Vector2> posts;
+        bool end_on;
+    };
+    const Row rows[] = {
+        {0, {{-32, 0}, {0, 0}, {32, 0}}, false},
+        {1, {{-32, 32}, {0, 0}, {32, -32}}, false},
+        {2, {{0, 32}, {0, 0}, {0, -32}}, true},
+        {3, {{32, 32}, {0, 0}, {-32, -32}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.facing);
+        auto* f = static_cast<Fence*>(stand(Blueprint::FENCE, Vector2(300, 100), row.facing));
+        ASSERT_EQ(f->get_posts().size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            Sprite2D* post = f->get_posts()[i];
+            EXPECT_EQ(post->get_position(), row.posts[i]);
+            const float height = post->get_texture()->get_size().y * post->get_scale().y;
+            EXPECT_NEAR(height, 46.0f, 1e-3);
+            const float shade = post->get_self_modulate().r;
+            EXPECT_GE(shade, 0.94f);
+            EXPECT_LE(shade, 1.02f);
+        }
+        ASSERT_EQ(f->get_rails().size(), 2u);
+        for (Rails* rails : f->get_rails()) {
+            EXPECT_EQ(rails->is_end_on(), row.end_on);
+            if (row.facing == 0) {
+                EXPECT_NEAR((rails->end - rails->start).length(), 32.0f - 7.0f, 1e-4);
+            }
+        }
+        f->free();
+    }
+    // The same fence always looks the same.
+    auto* a = static_cast<Fence*>(stand(Blueprint::FENCE, Vector2(0, 200), 1));
+    auto* b = static_cast<Fence*>(stand(Blueprint::FENCE, Vector2(400, 200), 1));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(a->get_posts()[i]->get_self_modulate(), b->get_posts()[i]->get_self_modulate());
+}
+
+// Four planks drop, turn, lie still and fade: all gone between 2.65 and 3.7 s after the fence.
+TEST_F(FenceTest, DismantlingLeavesFourPlanksThatGoWithinTheirTime) {
+    Structure* f = stand(Blueprint::FENCE, Vector2(200, 0));
+    tick();
+    f->dismantle();
+    auto planks = [&] {
+        int n = 0;
+        for (Node* child : entities->get_children())
+            if (child->get_name().str().rfind("Plank", 0) == 0 && !child->is_queued_for_deletion()) ++n;
+        return n;
+    };
+    tick();
+    EXPECT_EQ(planks(), 4);
+    int ticks = 1;
+    while (planks() == 4 && ticks < 400) {
+        tick();
+        ++ticks;
+    }
+    EXPECT_GE(ticks * SceneTree::PHYSICS_STEP, 2.65 - 0.02);
+    while (planks() > 0 && ticks < 400) {
+        tick();
+        ++ticks;
+    }
+    EXPECT_EQ(planks(), 0);
+    EXPECT_LE(ticks * SceneTree::PHYSICS_STEP, 3.7 + 0.05);
 }
