@@ -56,7 +56,8 @@ std::array<Vector2, 3> Fence::post_points() const {
 }
 
 float Fence::post_shade(Vector2 point) const {
-    const double wave = std::sin(12.9898 * point.x + 78.233 * point.y + static_cast<double>(facing)) * 43758.5;
+    const double wave =
+        std::sin(12.9898 * point.x + 78.233 * point.y + static_cast<double>(facing)) * 43758.5;
     // The fractional part as x - floor(x), so that the shade stays within 0.94 to 1.02 for negative x too.
     return static_cast<float>(0.94 + 0.08 * (wave - std::floor(wave)));
 }
@@ -98,7 +99,9 @@ void Fence::play_built() {
         post->set_scale(Vector2(full.x, 0.0f));
         if (std::shared_ptr<Tween> rise = post->create_tween()) {
             rise->tween_interval(0.06 * static_cast<double>(n));
-            rise->tween_property(post, "scale", full, 0.3)->set_trans(Tween::TRANS_BACK)->set_ease(Tween::EASE_OUT);
+            rise->tween_property(post, "scale", full, 0.3)
+                ->set_trans(Tween::TRANS_BACK)
+                ->set_ease(Tween::EASE_OUT);
         }
     }
     for (Rails* rails : _rails) {
@@ -148,7 +151,9 @@ void Fence::_scatter(Vector2 direction) {
         if (!fall) continue;
         // It lies still only once both its drop and its turn are done.
         fall->set_parallel(true);
-        fall->tween_property(piece, "position", rest, drop)->set_trans(Tween::TRANS_BOUNCE)->set_ease(Tween::EASE_OUT);
+        fall->tween_property(piece, "position", rest, drop)
+            ->set_trans(Tween::TRANS_BOUNCE)
+            ->set_ease(Tween::EASE_OUT);
         fall->tween_property(piece, "rotation", angle + turn, 0.35);
         fall->chain()->tween_interval(still);
         fall->chain()->tween_property(piece, "modulate", Color(1.0f, 1.0f, 1.0f, 0.0f), 0.8);

@@ -123,11 +123,13 @@ void add_world_art(std::vector<AssetEntry>& t) {
     t.push_back(icon("assets/generated/pixel/fence_icon.png", AssetFamily::STRUCTURE_CARD, "fence"));
     // The fence's own pixel parts: a thin post standing on its bottom centre, and a plank texture that the
     // rails and the fallen planks stretch.
-    AssetEntry post = image("assets/generated/pixel/fence_post.png", AssetFamily::STRUCTURE_CARD, "fence_post", 0);
+    AssetEntry post =
+        image("assets/generated/pixel/fence_post.png", AssetFamily::STRUCTURE_CARD, "fence_post", 0);
     post.width = 8;
     post.height = 24;
     t.push_back(post);
-    AssetEntry rail = image("assets/generated/pixel/fence_rail.png", AssetFamily::STRUCTURE_CARD, "fence_rail", 0);
+    AssetEntry rail =
+        image("assets/generated/pixel/fence_rail.png", AssetFamily::STRUCTURE_CARD, "fence_rail", 0);
     rail.width = 16;
     rail.height = 4;
     t.push_back(rail);

@@ -1,5 +1,5 @@
-// A bear trap holding a spider and caltrops worn half way with their label under the pointer, drawn in a
-// real window.
+// A bear trap holding a spider, caltrops worn half way with their label under the pointer, and a fence in
+// each of its four facings, drawn in a real window.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,11 +27,12 @@
 
 namespace {
 
-constexpr int W = 480, H = 260;
+constexpr int W = 480, H = 300;
 std::string SHOT;
 const Color GROUND(0.16f, 0.2f, 0.17f);
 const Vector2 TRAP_AT(140, 150);
 const Vector2 SPIKES_AT(340, 150);
+const Vector2 FENCES[4] = {{60, 280}, {175, 280}, {290, 280}, {410, 280}};
 
 int draw_traps_in_window() {
     CanvasWindow window;
@@ -50,6 +51,11 @@ int draw_traps_in_window() {
     auto* spikes = static_cast<SpikeTrap*>(Blueprint::find(Blueprint::SPIKES)->create(0));
     spikes->set_position(SPIKES_AT);
     entities->add_child(spikes);
+    for (int facing = 0; facing < 4; ++facing) {
+        Structure* fence = Blueprint::find(Blueprint::FENCE)->create(facing);
+        fence->set_position(FENCES[facing]);
+        entities->add_child(fence);
+    }
     auto* spider = new NightmareSpider();
     spider->set_breed(NightmareSpider::WEAVER);
     spider->set_variant(NightmareSpider::NORMAL);
@@ -88,7 +94,7 @@ int drawn(const Image& shot, Vector2 at, int half) {
 
 }  // namespace
 
-TEST(TrapWindow, ATrapHoldsASpiderAndWornCaltropsShowTheirLabel) {
+TEST(TrapWindow, ATrapHoldsASpiderWornCaltropsShowTheirLabelAndFencesStandInFourFacings) {
     std::string why;
     ScopedResourceRoot generated(QUORVEL_RESOURCE_ROOT);
     SHOT = "/tmp/quorvel_traps_" + std::to_string(getpid()) + ".png";
@@ -103,4 +109,6 @@ TEST(TrapWindow, ATrapHoldsASpiderAndWornCaltropsShowTheirLabel) {
     // The label 48 px above, to the left.
     EXPECT_GT(drawn(shot, SPIKES_AT + Vector2(-10, -42), 24), 20);
     EXPECT_LT(drawn(shot, Vector2(240, 30), 20), 5);
+    // Each fence's middle post, and its rails beside it.
+    for (const Vector2& at : FENCES) EXPECT_GT(drawn(shot, at + Vector2(0, -23), 6), 20);
 }
