@@ -137,8 +137,9 @@ void WorldArt::paint_structure(Painter& p, const AssetEntry& entry) {
         p.solid(WOOD_DARK, 0.6);
         p.fill();
     } else if (k == "fence_rail") {
-        // A plank: light face, dark lower edge and two knots, repeated along the rails.
-        cairo_rectangle(cr, 0, 0, 16, 4);
+        // A plank: light face with its top corners worn off, dark lower edge and two knots.
+        cairo_rectangle(cr, 1, 0, 14, 1);
+        cairo_rectangle(cr, 0, 1, 16, 3);
         p.solid(WOOD_LIGHT);
         p.fill();
         cairo_rectangle(cr, 0, 3, 16, 1);
