@@ -19,15 +19,13 @@
 #include "game/items/items.h"
 #include "tests/game/actors/player_fixture.h"
 
-// A co-op client's session as the building side meets it: it is a client, and it keeps the commands it
-// would send to the host.
-class ClientSession : public RecordingSession {
+// A co-op client's session that keeps the commands it would send to the host.
+class CommandingClient : public ClientSession {
 public:
     struct Sent {
         String kind;
         Array args;
     };
-    bool is_client() const override { return true; }
     void command(const String& kind, const Array& args) override { sent.push_back({kind, args}); }
     std::vector<Sent> sent;
 };
@@ -113,9 +111,9 @@ protected:
     }
 
     // Stands a co-op client's session in for the one installed.
-    ClientSession* become_client() {
+    CommandingClient* become_client() {
         tree.get_root()->get_node("Session")->free();
-        auto* client = new ClientSession();
+        auto* client = new CommandingClient();
         client->set_name("Session");
         client->active = true;
         client->playing = true;

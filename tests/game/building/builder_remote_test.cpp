@@ -94,7 +94,7 @@ TEST_F(BuilderRemoteTest, TheGuestTakesDownWithTheToolAndGetsTheRefund) {
 
 // On a client a click is one command with the unsnapped point; nothing is paid, built or dragged there.
 TEST_F(BuilderRemoteTest, AClientsClickSendsOneCommandAndPaysNothing) {
-    ClientSession* client = become_client();
+    CommandingClient* client = become_client();
     give(player, 9, 9, 9);
     open_with(Blueprint::FENCE, Vector2(47, 15));
     builder->rotate_by(1);
