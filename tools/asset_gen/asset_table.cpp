@@ -348,6 +348,20 @@ void add_figures(std::vector<AssetEntry>& t) {
                             {"spell_chant", 4},
                             {"overhead_slash", 5}}));
     t.push_back(figure_set("wild_wolf", 8, {{"bite", 4}}));
+    // The Alchemist idles in a loop; each of her other actions plays once and ends.
+    AssetEntry alchemist = figure_set("alchemist", 8, {});
+    alchemist.animations = {{"idle", 4},
+                            {"curious_head_tilt", 4, false},
+                            {"hat_adjustment", 4, false},
+                            {"idle_variant", 4, false},
+                            {"potion_sniff", 4, false},
+                            {"potion_swirl", 5, false},
+                            {"excited_discovery", 5, false}};
+    t.push_back(alchemist);
+    // The stray dog only stands and walks.
+    AssetEntry stray = figure_set("wolf", 8, {});
+    stray.animations = {{"idle", 4}, {"walk", 6}};
+    t.push_back(stray);
     t.push_back(figure_set("ovrek", 5, {{"shoot", 4}, {"attack_swing", 5}}));
     AssetEntry underlay =
         image("assets/generated/ovrek/underlay.png", AssetFamily::FIGURE_UNDERLAY, "ovrek", 0);

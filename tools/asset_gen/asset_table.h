@@ -55,6 +55,7 @@ struct SheetSquare {
 struct FigureAnimation {
     std::string name;
     int frames = 0;
+    bool loops = true;  // an action that plays once ends on its last frame
 };
 
 struct AssetEntry {
@@ -74,8 +75,8 @@ struct AssetEntry {
     int region[4] = {0, 0, 0, 0};
     // Frame sets: width and height are one frame's, columns the number of views (8, or 5 for the classic
     // set), pivot the frame point on the figure's feet. Pictures of the forest kit: pivot their foot, the
-    // pixel that stands on the ground, which the kit's catalogue lists. A picture grid with one animation holds that
-    // many frames, left to right then down, and leaves the cells after them empty.
+    // pixel that stands on the ground, which the kit's catalogue lists. A picture grid with one animation
+    // holds that many frames, left to right then down, and leaves the cells after them empty.
     std::vector<FigureAnimation> animations;
     int pivot_x = 0;
     int pivot_y = 0;

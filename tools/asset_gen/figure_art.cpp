@@ -75,12 +75,30 @@ P2 across(P2 a, P2 b, double len) {
     return {-dy / l * len, dx / l * len};
 }
 
+// A round-bellied flask of green brew with a cork, its foot at `at`.
+void paint_flask(cairo_t* cr, P2 at, double size, double ink) {
+    cairo_new_path(cr);
+    cairo_arc(cr, at.x, at.y - size, size, 0, 2 * PI);
+    fill_inked(cr, hex(0x5fc96a), ink * 0.8);
+    cairo_new_path(cr);
+    cairo_arc(cr, at.x - size * 0.35, at.y - size * 1.3, size * 0.3, 0, 2 * PI);
+    set(cr, hex(0xd8ffd0), 0.8);
+    cairo_fill(cr);
+    bone(cr, {at.x, at.y - size * 1.8}, {at.x, at.y - size * 2.6}, size * 0.7, hex(0xbfd8d0), ink * 0.6);
+    bone(cr, {at.x, at.y - size * 2.6}, {at.x, at.y - size * 2.95}, size * 0.6, Palette::WOOD_LIGHT, 0);
+}
+
 void paint_weapon(cairo_t* cr, const FigureLook& look, FigureWeapon weapon, const FigurePose& pose,
                   const FigureProjection& proj, double ink) {
     double s = proj.scale;
     P3 hand = pose.hand_r;
     P3 d = pose.weapon_dir;
     switch (weapon) {
+        case FigureWeapon::FLASK: {
+            P2 c = proj.at(hand);
+            paint_flask(cr, {c.x, c.y + 3.5 * s}, 3.4 * s, ink);
+            break;
+        }
         case FigureWeapon::HAMMER: {
             P2 h0 = proj.at(along(hand, d, -4)), h1 = proj.at(along(hand, d, 20));
             bone(cr, h0, h1, 2.6 * s, Palette::WOOD_LIGHT, ink);
@@ -282,6 +300,25 @@ void paint_head(cairo_t* cr, const FigureLook& look, const FigurePose& pose, con
             cairo_stroke(cr);
             break;
         }
+        case FigureHead::WIDE_HAT: {
+            // The brim, an ellipse seen from above, and a crooked cone whose tip leans back.
+            P2 brim = {c.x, c.y - r * 0.55};
+            cairo_new_path(cr);
+            cairo_save(cr);
+            cairo_translate(cr, brim.x, brim.y);
+            cairo_scale(cr, r * 1.85, r * 0.55);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+            cairo_restore(cr);
+            fill_inked(cr, look.cape, ink);
+            P2 tip = {c.x - fx * r * 0.9, c.y - r * 2.9};
+            P2 bend = {c.x - fx * r * 0.2, c.y - r * 1.9};
+            path(cr,
+                 {{c.x - r * 0.9, brim.y}, bend, tip, {bend.x + r * 0.45, bend.y}, {c.x + r * 0.9, brim.y}});
+            fill_inked(cr, look.cape, ink);
+            bone(cr, {c.x - r * 0.85, brim.y - r * 0.18}, {c.x + r * 0.85, brim.y - r * 0.18}, r * 0.3,
+                 look.trim, 0);
+            break;
+        }
         case FigureHead::PONYTAIL:
             bone(cr, {c.x - r * 0.95, c.y - r * 0.45}, {c.x + r * 0.95, c.y - r * 0.45}, r * 0.2, look.cape,
                  0);
@@ -378,7 +415,13 @@ void paint_person(Painter& painter, const FigureLook& look, const FigurePose& po
              bone(cr, {hl.x, hl.y - 1.5 * s}, {hr.x, hr.y - 1.5 * s}, 2.4 * s, look.top_dark, 0);
              P2 chest = lerp(neck, waist, 0.4);
              chest.x += std::cos(pose.facing) * 2 * s;
-             if (look.robe || look.shield) {
+             if (look.weapon == FigureWeapon::FLASK) {
+                 // Two flasks hang from the belt on the side facing the viewer.
+                 for (double k : {0.25, 0.75}) {
+                     P2 at = lerp(hl, hr, k);
+                     paint_flask(cr, {at.x, at.y + 7 * s}, 2.4 * s, ink);
+                 }
+             } else if (look.robe || look.shield) {
                  // The holy callings wear a cross on the chest.
                  if (fy > -0.3) {
                      bone(cr, {chest.x, chest.y - 4 * s}, {chest.x, chest.y + 5 * s}, 2.2 * s, look.trim, 0);

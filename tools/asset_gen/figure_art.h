@@ -6,8 +6,8 @@
 #include "tools/asset_gen/figure_rig.h"
 #include "tools/asset_gen/painter.h"
 
-// The figures of the six callings, the direwolf and the plain classic figure: their frame sets (sheets
-// and description), their standing portraits and the classic figure's underlay.
+// The figures of the six callings, the direwolf, the Alchemist, the stray dog and the plain classic figure:
+// their frame sets (sheets and description), their standing portraits and the classic figure's underlay.
 namespace FigureArt {
 
 // Which arm to leave out (the classic underlay paints the body without its tool arm).
@@ -19,6 +19,9 @@ void paint_person(Painter& p, const FigureLook& look, const FigurePose& pose, co
 // Paints one frame of the direwolf.
 void paint_wolf(Painter& p, const std::string& anim, int frame, int count, double facing,
                 const FigureProjection& proj);
+// Paints one frame of the thin stray dog of the quest chain.
+void paint_stray_dog(Painter& p, const std::string& anim, int frame, int count, double facing,
+                     const FigureProjection& proj);
 
 // Writes a whole frame set: one sheet per animation (a row per view, a column per frame) and the
 // description at `path`. Empty on success, else the reason.

@@ -103,6 +103,13 @@ Move move_of(const std::string& anim) {
         {"whirling_axe", Move::SPIN},
         {"earth_shatter", Move::SLAM},
         {"bite", Move::BITE},
+        // The Alchemist's own moves, on the casting poses: a hand to the hat brim, the flask to her nose,
+        // the flask held out and swirled, both arms flung up at a discovery.
+        {"hat_adjustment", Move::CAST_ONE},
+        {"potion_sniff", Move::CAST_CHEST},
+        {"potion_swirl", Move::CAST_FORWARD},
+        {"excited_discovery", Move::CAST_UP},
+        {"curious_head_tilt", Move::RECOIL},
     };
     for (const auto& [name, move] : table)
         if (anim == name) return move;
@@ -141,6 +148,21 @@ FigureLook figure_look(const std::string& key) {
         l.weapon = FigureWeapon::HAMMER;
         l.stature = 0.8;
         l.girth = 1.35;
+    } else if (key == "alchemist") {
+        // A long plum robe, a wide hat and her flasks; her magic glows green.
+        l.skin = hex(0xd9a888);
+        l.hair = hex(0x9a9a9a);
+        l.top = hex(0x5a3a5e);
+        l.top_dark = hex(0x3c2640);
+        l.legs = hex(0x4a2e4e);
+        l.boots = hex(0x2e2220);
+        l.cape = hex(0x3a3048);
+        l.trim = hex(0xc9a24a);
+        l.glow = hex(0x8cf07a);
+        l.head = FigureHead::WIDE_HAT;
+        l.weapon = FigureWeapon::FLASK;
+        l.robe = true;
+        l.girth = 1.05;
     } else if (key == "cleric") {
         l.hair = hex(0xe8d9a8);
         l.top = hex(0xf1ecdf);

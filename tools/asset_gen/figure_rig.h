@@ -10,8 +10,10 @@
 // (the classic set's hand records are those joints).
 
 // What the figure carries in its working hand.
-enum class FigureWeapon { NONE, BOW, HAMMER, BOOK, AXE, LONGSWORD, SWORD };
-enum class FigureHead { HOOD, HELM_BEARD, VEIL, WILD_HAIR, PLUMED_HELM, PONYTAIL, BARE };
+// FLASK: a potion flask in the hand and two more hanging from the belt.
+enum class FigureWeapon { NONE, BOW, HAMMER, BOOK, AXE, LONGSWORD, SWORD, FLASK };
+// WIDE_HAT: a tall pointed hat with a broad brim, in the cape colour.
+enum class FigureHead { HOOD, HELM_BEARD, VEIL, WILD_HAIR, PLUMED_HELM, PONYTAIL, BARE, WIDE_HAT };
 
 // A calling's look: silhouette, colours and weapon.
 struct FigureLook {

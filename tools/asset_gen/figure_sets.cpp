@@ -20,6 +20,7 @@ constexpr double PI = 3.14159265358979323846;
 // The standing body in figure units, feet to the top of the head; the wolf stands lower.
 constexpr double BODY_UNITS = 88.0;
 constexpr double WOLF_UNITS = 60.0;
+constexpr double STRAY_UNITS = 52.0;
 
 const char* FULL_VIEWS[8] = {"east", "south-east", "south", "south-west",
                              "west", "north-west", "north", "north-east"};
@@ -60,6 +61,10 @@ void paint_frame(Painter& p, const AssetEntry& entry, const std::string& anim, i
         FigureArt::paint_wolf(p, anim, frame, count, facing, proj);
         return;
     }
+    if (entry.key == "wolf") {
+        FigureArt::paint_stray_dog(p, anim, frame, count, facing, proj);
+        return;
+    }
     FigureLook look = figure_look(entry.key);
     FigurePose pose = figure_pose(look, anim, frame, count, facing);
     FigureProjection turned = proj;
@@ -79,7 +84,10 @@ std::string write_set(const AssetEntry& entry, const std::string& path) {
     const int w = entry.width, h = entry.height;
     const double scale = set_scale(entry);
     const bool classic = views == 5;
-    const double body = (entry.key == "wild_wolf" ? WOLF_UNITS : BODY_UNITS) * scale;
+    const double units = entry.key == "wild_wolf" ? WOLF_UNITS
+                         : entry.key == "wolf"    ? STRAY_UNITS
+                                                  : BODY_UNITS;
+    const double body = units * scale;
     std::string sheets, anims;
     int sheet_index = 0;
     for (const FigureAnimation& anim : entry.animations) {
@@ -122,8 +130,9 @@ std::string write_set(const AssetEntry& entry, const std::string& path) {
                     f ? ",\n        " : "", sheet_index, f * w, v * h, w, h, contact ? "true" : "false",
                     entry.pivot_x, entry.pivot_y, body, extra);
             }
-            anims += fmt::format("{}    {{\"name\": \"{}_{}\", \"frames\": [\n        {}]}}",
-                                 anims.empty() ? "" : ",\n", anim.name, view, frames);
+            anims += fmt::format("{}    {{\"name\": \"{}_{}\", \"loop\": {}, \"frames\": [\n        {}]}}",
+                                 anims.empty() ? "" : ",\n", anim.name, view, anim.loops ? "true" : "false",
+                                 frames);
         }
         cairo_destroy(cr);
         std::string sheet = anim.name + ".png";

@@ -105,6 +105,8 @@ TEST_F(GeneratedResources, EveryFrameSetHasEachAnimationInEveryViewWithItsMetada
                         EXPECT_EQ(frame->get_meta("right_hand").get_type(), Variant::DICTIONARY);
                     }
                 }
+                // An action that plays once ends on its last frame; the idle and the gaits loop.
+                EXPECT_EQ(set->get_animation_loop(name), anim.loops) << name.str();
                 if (anim.name == "walk" || anim.name == "idle") {
                     EXPECT_GE(anim.frames, 3);
                 }
@@ -114,7 +116,7 @@ TEST_F(GeneratedResources, EveryFrameSetHasEachAnimationInEveryViewWithItsMetada
             }
         }
     }
-    EXPECT_EQ(sets, 8);  // six callings, the direwolf and the classic set
+    EXPECT_EQ(sets, 10);  // six callings, the direwolf, the Alchemist, the stray dog and the classic set
 }
 
 // The arm rig draws over the classic figure's painted arm, so each hand record's joints must lie on it.
