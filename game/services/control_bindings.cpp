@@ -29,6 +29,7 @@ std::vector<Binding> bindings() {
         {"build_menu", d, {M::key(KEY_B), M::joy_button(JOY_BUTTON_BACK)}},
         {"build_cycle", d, {M::key(KEY_Q), M::joy_button(JOY_BUTTON_LEFT_SHOULDER)}},
         {"build_rotate", d, {M::key(KEY_R), M::joy_button(JOY_BUTTON_RIGHT_SHOULDER)}},
+        {"map", d, {M::key(KEY_M), M::joy_button(JOY_BUTTON_RIGHT_STICK)}},
         {"sprint", d, {M::key(KEY_SHIFT)}},
         {"pause", d, {M::key(KEY_ESCAPE), M::joy_button(JOY_BUTTON_START)}},
     };

@@ -15,6 +15,7 @@
 #include "game/quests/quest_log.h"
 #include "game/services/services.h"
 #include "game/ui/game_menu.h"
+#include "game/ui/map_screen.h"
 #include "game/world/follow_camera.h"
 #include "game/world/forest_environment.h"
 #include "game/world/map_area.h"
@@ -190,8 +191,6 @@ void World::_start() {
     }
 
     _add_atlas(entities);
-    // Gap: MapScreen, set up with the atlas and the player, becomes child "MapScreen", and `bind_map` of
-    // the HUD is called with both.
     // Gap: LetterPanel becomes child "LetterPanel".
     // Gap: the quest log receives `potion_sites` and its `bind` (player, fire, clock, wave, letter panel,
     // atlas); `bind_quests` of the HUD follows. The quest log holds only its curse so far.
@@ -265,6 +264,11 @@ void World::_add_atlas(Node* entities) {
     // Connected after regrowth, so the atlas paints the trees regrown on the same hour.
     if (Survival* clock = _survival.get())
         clock->hour_struck.connect([atlas](int64_t) { atlas->paint(); }, atlas);
+    auto* screen = new MapScreen();
+    add_child(screen);
+    screen->setup(atlas, _player());
+    // Gap: `bind_map` (atlas, player) of the HUD makes the minimap in the HUD's top-right corner; the HUD
+    // is not built yet.
 }
 
 void World::_bind_daylight() {

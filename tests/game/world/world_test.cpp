@@ -47,7 +47,7 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
                                         "NightmareSmoke", "NightmareFogVeil", "MusicDirector", "Regrowth",
                                         "Quests", "ForestEnvironment", "NightmareWave", "GameMenu", "Builder",
                                         "Survival", "WorldAtmosphere", "Weather", "WildSpawner", "TheEntity",
-                                        "ProfileTracker", "WorldMap"}));
+                                        "ProfileTracker", "WorldMap", "MapScreen"}));
     EXPECT_EQ(static_cast<Node*>(world->atmosphere.get()), world->get_node("WorldAtmosphere"));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
