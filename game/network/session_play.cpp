@@ -16,6 +16,7 @@
 #include "game/network/acting_peer_scope.h"
 #include "game/network/session.h"
 #include "game/world/map_area.h"
+#include "game/world/world_map.h"
 
 namespace {
 
@@ -253,9 +254,10 @@ void Session::_remote_ping(int64_t sender, const Array& args) {
 }
 
 void Session::_ping(const Array& args) {
-    if (!world || !finite_point(args[0])) return;
-    // Gap: the bound world's atlas "WorldMap" marks the point (`ping` of WorldMap); the atlas is not part of
-    // this build.
+    const Vector2* point = finite_point(args[0]);
+    Node* root = world.get();
+    if (!root || !point) return;
+    if (auto* atlas = root->get_node_as<WorldMap>("WorldMap")) atlas->ping(*point);
 }
 
 void Session::letter_to_all(const String& title, const String& body, const String& signature) {
