@@ -22,7 +22,9 @@
 #include "game/ui/map_view.h"
 #include "game/world/world.h"
 #include "game/world/world_map.h"
+#include "tests/game/ui/windowed_run.h"
 #include "tests/support/canvas_window.h"
+#include "tests/support/screen_sizes.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
@@ -34,24 +36,6 @@ const Color CAMP{0.94f, 0.71f, 0.42f};
 const Vector2 WALK_EAST{1400.0f, 90.0f};
 const Vector2 WALK_NORTH{1400.0f, -900.0f};
 const Vector2 TOWER{1900.0f, -700.0f};
-
-struct Size {
-    int w;
-    int h;
-};
-constexpr Size SIZES[] = {{1280, 720}, {960, 540}, {1920, 1080}};
-
-std::string shot_name(const char* what, Size s) {
-    return std::string(what) + std::to_string(s.w) + "x" + std::to_string(s.h) + ".png";
-}
-
-// Frames of game time, with the clock that ages the pings moving along.
-void run_seconds(SceneTree& tree, double seconds) {
-    for (double t = 0; t < seconds - 1e-9; t += SceneTree::PHYSICS_STEP) {
-        Clock::advance_manual(static_cast<uint64_t>(SceneTree::PHYSICS_STEP * 1e6));
-        tree.advance(SceneTree::PHYSICS_STEP);
-    }
-}
 
 bool near(Color a, Color b, float tolerance) {
     return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance &&
@@ -66,16 +50,9 @@ struct Run {
     Player* player = nullptr;
     MapScreen* screen = nullptr;
 
-    int start(Size s) {
-        Clock::use_manual(1'000'000'000);
-        register_game_scenes();
-        Services::install(tree);
-        tree.get_root_viewport()->set_size(Vector2(static_cast<float>(s.w), static_cast<float>(s.h)));
-        World::set_flag(&tree, World::SKIP_TITLE);
-        World::set_flag(&tree, World::PLAYER_CLASS, StringName("ranger"));
-        if (tree.change_scene(World::SCENE) != OK) return 3;
-        tree.advance(SceneTree::PHYSICS_STEP);
-        world = dynamic_cast<World*>(tree.get_current_scene());
+    int start(ScreenSize s) {
+        world = start_windowed_run(tree, s);
+        if (!world) return 3;
         atlas = world ? world->get_node_as<WorldMap>("WorldMap") : nullptr;
         player = world ? world->get_node_as<Player>("Entities/Player") : nullptr;
         screen = world ? world->get_node_as<MapScreen>("MapScreen") : nullptr;
@@ -108,14 +85,14 @@ struct Run {
             while (at.distance_to(to) > 8.0f) {
                 at = at.move_toward(to, 8.0f);
                 player->set_global_position(at);
-                run_seconds(tree, SceneTree::PHYSICS_STEP);
+                run_clocked_seconds(tree, SceneTree::PHYSICS_STEP);
             }
         }
         atlas->paint();
         return 0;
     }
 
-    int shoot(CanvasWindow& window, Size s, const std::string& name) {
+    int shoot(CanvasWindow& window, ScreenSize s, const std::string& name) {
         CanvasRenderer renderer(&tree);
         renderer.render(window.backend);
         std::shared_ptr<Image> shot = window.backend.read_pixels(s.w, s.h);
@@ -125,18 +102,18 @@ struct Run {
     }
 };
 
-int draw_atlas(Size s) {
+int draw_atlas(ScreenSize s) {
     CanvasWindow window;
     if (int failed = window.open("quorvel atlas", s.w, s.h)) return failed;
     Run run;
     if (int failed = run.start(s)) return failed;
     run.screen->open();
     run.atlas->ping(Vector2(600, -500));
-    run_seconds(run.tree, 0.4);
+    run_clocked_seconds(run.tree, 0.4);
     MapView* view = run.screen->view;
     const Rect2 area = view->_whole_area();
     const Vector2 origin = view->get_global_position();
-    const std::string name = shot_name("atlas_", s);
+    const std::string name = screen_shot_name("atlas_", s);
     if (int failed = run.shoot(window, s, name)) return failed;
     Image shot;
     if (shot.load_png(name) != OK) return 5;
@@ -159,7 +136,7 @@ int draw_atlas(Size s) {
     return 0;
 }
 
-int draw_minimap(Size s) {
+int draw_minimap(ScreenSize s) {
     CanvasWindow window;
     if (int failed = window.open("quorvel minimap", s.w, s.h)) return failed;
     Run run;
@@ -176,8 +153,8 @@ int draw_minimap(Size s) {
     minimap->set_position(Vector2(static_cast<float>(s.w) - 194.0f, 70.0f));
     minimap->set_size(Vector2(194, 194));
     run.atlas->ping(run.player->get_global_position() + Vector2(-200, 1100));
-    run_seconds(run.tree, 0.4);
-    const std::string name = shot_name("minimap_", s);
+    run_clocked_seconds(run.tree, 0.4);
+    const std::string name = screen_shot_name("minimap_", s);
     if (int failed = run.shoot(window, s, name)) return failed;
     Image shot;
     if (shot.load_png(name) != OK) return 5;
@@ -192,21 +169,21 @@ int draw_minimap(Size s) {
     return 0;
 }
 
-void check(int (*draw)(Size), Size s, const char* what) {
-    SCOPED_TRACE(shot_name(what, s));
+void check(int (*draw)(ScreenSize), ScreenSize s, const char* what) {
+    SCOPED_TRACE(screen_shot_name(what, s));
     std::string why;
     const int code = run_windowed_child([&] { return draw(s); }, why);
     if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
     ASSERT_EQ(code, 0) << "the drawing process failed";
-    std::printf("the screenshot: %s\n", shot_name(what, s).c_str());
+    std::printf("the screenshot: %s\n", screen_shot_name(what, s).c_str());
 }
 
 }  // namespace
 
 TEST(MapScreenWindow, TheAtlasShowsTheWalkedValleyItsSignsAndAPingAtThreeSizes) {
-    for (Size s : SIZES) check(draw_atlas, s, "atlas_");
+    for (ScreenSize s : SCREEN_SIZES) check(draw_atlas, s, "atlas_");
 }
 
 TEST(MapViewWindow, TheMinimapShowsTheGroundAroundThePlayerAndTheCampOnItsRim) {
-    for (Size s : SIZES) check(draw_minimap, s, "minimap_");
+    for (ScreenSize s : SCREEN_SIZES) check(draw_minimap, s, "minimap_");
 }
