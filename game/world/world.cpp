@@ -14,6 +14,8 @@
 #include "game/props/campfire.h"
 #include "game/quests/quest_log.h"
 #include "game/services/services.h"
+#include "game/ui/aubrel_show.h"
+#include "game/ui/dawn_glitch.h"
 #include "game/ui/game_menu.h"
 #include "game/ui/map_screen.h"
 #include "game/world/follow_camera.h"
@@ -144,7 +146,9 @@ void World::_start() {
     auto* spawner = new WildSpawner();
     spawner->setup(entities, _fire(), _survival.get());
     add_child(spawner);
-    // Gap: DawnGlitch becomes child "DawnGlitch" and is bound to the clock.
+    auto* dawn = new DawnGlitch();
+    add_child(dawn);
+    dawn->bind(_survival.get());
     if (Survival* survival = _survival.get()) {
         ObjectRef<Survival> clock(survival);
         ObjectRef<GameMenu> shown(menu);
@@ -282,7 +286,12 @@ void World::_on_aubrel_broke(bool quiet) {
     if (Node* lighting = get_node("RealmLighting")) lighting->call("daylight", args);
     if (WorldAtmosphere* overlay = atmosphere.get()) overlay->daylight(quiet);
     if (Node* hud = get_node("HUD")) hud->call("daylight", args);
-    // Gap: unless quiet, a new AubrelShow becomes a child of the world and plays from the fire.
+    // A daylight restored from a checkpoint comes back without the show.
+    if (quiet) return;
+    auto* show = new AubrelShow();
+    add_child(show);
+    const Campfire* fire = _fire();
+    show->play(fire ? fire->get_global_position() : Vector2());
 }
 
 void World::_on_loud_dawn(bool quiet) {
