@@ -29,6 +29,8 @@ constexpr Vector2 WORDS_ABOVE{0.0f, -40.0f};
 
 BackpackPickup::BackpackPickup() {
     set_name("BackpackPickup");
+    // It has no physics step: while it stands idle replication samples it only in its turn.
+    set_physics_process(false);
 }
 
 void BackpackPickup::_ready() {

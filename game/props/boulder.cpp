@@ -61,6 +61,8 @@ void Boulder::_bind(ClassInfo& info) {
 
 Boulder::Boulder() {
     set_name("Boulder");
+    // It has no physics step: while it stands idle replication samples it only in its turn.
+    set_physics_process(false);
 }
 
 const Boulder::Form& Boulder::stats() const {

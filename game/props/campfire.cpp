@@ -29,6 +29,8 @@ void Campfire::_bind(ClassInfo& info) {
 
 Campfire::Campfire() {
     set_name("Campfire");
+    // It has no physics step: while it stands idle replication samples it only in its turn.
+    set_physics_process(false);
 }
 
 void Campfire::feed(int64_t amount) {

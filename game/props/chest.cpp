@@ -55,6 +55,9 @@ void Chest::_bind(ClassInfo& info) {
 
 Chest::Chest() {
     set_name("Chest");
+    // It has no steps: while it stands idle replication samples it only in its turn.
+    set_process(false);
+    set_physics_process(false);
 }
 
 int64_t Chest::rarity_at(Vector2 position) {

@@ -84,8 +84,9 @@ void ChoppableTree::_ready() {
     _canopy = dynamic_cast<CanopyFade*>(get_node_or_null("Canopy"));
     _shadow = dynamic_cast<Sprite2D*>(get_node_or_null("Shadow"));
     if (!felled) add_to_group(Groups::MELEE_TARGETS);
-    // A standing tree costs nothing until a blow sets it swaying.
+    // A standing tree costs nothing until a blow sets it swaying, and it has no per-frame step at all.
     set_physics_process(false);
+    set_process(false);
 }
 
 Rect2 ChoppableTree::crown_box() const {

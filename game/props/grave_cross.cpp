@@ -41,6 +41,8 @@ void GraveCross::_bind(ClassInfo& info) {
 
 GraveCross::GraveCross() {
     set_name("GraveCross");
+    // It has no physics step: while it stands idle replication samples it only in its turn.
+    set_physics_process(false);
 }
 
 void GraveCross::set_lit(int64_t lit) {

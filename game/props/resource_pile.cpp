@@ -49,6 +49,8 @@ void ResourcePile::_bind(ClassInfo& info) {
 
 ResourcePile::ResourcePile() {
     set_name("ResourcePile");
+    // It has no physics step: while it stands idle replication samples it only in its turn.
+    set_physics_process(false);
 }
 
 ResourcePile* ResourcePile::of(const StringName& item, int64_t amount) {

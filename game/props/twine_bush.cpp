@@ -13,6 +13,8 @@ void TwineBush::_bind(ClassInfo& info) {
 
 TwineBush::TwineBush() {
     set_name("TwineBush");
+    // It has no physics step: while it stands idle replication samples it only in its turn.
+    set_physics_process(false);
 }
 
 void TwineBush::_ready() {

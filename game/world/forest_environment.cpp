@@ -110,6 +110,9 @@ void ForestEnvironment::dress(const std::function<double(Vector2)>& openness, No
         picture->set_scale(Vector2(scale, scale));
         picture->set_modulate(DETAIL_TINT);
         picture->set_position(at);
+        // A picture has no steps of its own; idle, replication samples it only in its turn.
+        picture->set_process(false);
+        picture->set_physics_process(false);
         entities->add_child(picture);
     }
 }

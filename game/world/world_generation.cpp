@@ -204,6 +204,8 @@ void World::_place_bones(Node* entities, Vector2 fire) {
             prop = PropArt::sprite(skull, SKULL_WIDTH, SKULL_SPAN, SKULL_FOOT);
             prop->set_name("Skull");
             prop->set_light_mask(PropArt::LIGHT_MASK);
+            prop->set_process(false);
+            prop->set_physics_process(false);
         }
         prop->set_position(at);
         entities->add_child(prop);
