@@ -161,6 +161,10 @@ uint32_t ENetMultiplayerPeer::get_peer_round_trip_ms(int64_t peer) const {
     return p ? p->roundTripTime : 0;
 }
 
+uint64_t ENetMultiplayerPeer::get_received_bytes() const {
+    return _host ? _host->totalReceivedData : 0;
+}
+
 void ENetMultiplayerPeer::flush() {
     if (_host) enet_host_flush(_host);
 }

@@ -53,6 +53,9 @@ public:
     uint32_t get_peer_round_trip_ms(int64_t peer) const;
     // Sends what is queued now instead of at the next poll.
     void flush();
+    // The bytes this end has taken off the wire (after compression, with ENet's own headers) since it
+    // opened, 0 when closed.
+    uint64_t get_received_bytes() const;
 
     void poll() override;
     Error put_packet(int64_t target, const uint8_t* data, size_t size, int channel,

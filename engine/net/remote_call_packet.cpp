@@ -11,7 +11,7 @@ Error encode_args(const Array& args, PackedByteArray& out) {
 
 Error decode_args(const uint8_t* data, size_t size, Array& args) {
     Variant value;
-    if (VariantCodec::decode(data, size, value, RemoteCallPacket::MAX_BYTES) != OK) return ERR_INVALID_DATA;
+    if (VariantCodec::decode(data, size, value, RemoteCallPacket::MAX_DECODED) != OK) return ERR_INVALID_DATA;
     Array* list = value.get_if<Array>();
     if (!list) return ERR_INVALID_DATA;
     args = std::move(*list);

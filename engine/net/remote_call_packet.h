@@ -13,8 +13,12 @@ class RemoteCallPacket {
 public:
     static constexpr uint8_t TAG_CALL = 0xC1;
     static constexpr size_t MAX_NAME = 63;
-    // No call of the game comes near this; a larger packet is refused before it is decoded.
+    // No call of the game comes near this (the largest, a guest's first full world state, is about
+    // 600 KiB); a larger packet is refused before it is decoded.
     static constexpr size_t MAX_BYTES = 1u << 20;
+    // The memory a packet's decoded arguments may take. Values take far more room than their bytes: that
+    // first full state takes about 8.7 MiB once decoded.
+    static constexpr size_t MAX_DECODED = 16u << 20;
 
     static Error encode(const StringName& name, const Array& args, PackedByteArray& out);
     // Fills `name` and `args` from a whole packet; any fault (truncation, wrong tag, a bad name,
