@@ -148,6 +148,8 @@ public:
     bool routes_feedback() const;
     // The UDP port the hosted lobby listens on (the one the system chose for port 0); 0 without one.
     int server_port() const;
+    // The remote calls of the session, which the world's replication also sends and hears.
+    MultiplayerAPI& multiplayer() const { return *_api; }
 
     // Entering and leaving a session (session_lobby.cpp).
     // Opens a lobby on `port` (0 for any free port) at `bind_address` ("*" for every interface).

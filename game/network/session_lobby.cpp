@@ -16,6 +16,7 @@
 #include "game/items/player_class.h"
 #include "game/network/online_lobby.h"
 #include "game/network/relay_bridge.h"
+#include "game/network/replication.h"
 #include "game/network/session.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/profile.h"
@@ -399,7 +400,8 @@ void Session::bind_world(Node* world_root) {
                                              Color(1.0f, 1.0f, 1.0f, 1.0f)));
         // Gap: the actor's `died` reaches the party's defeat test, which comes with seats and rejoining.
     }
-    // Gap: a new replication node joins the world here; the world's replication is not part of this build.
+    // Every peer's world has the same children by now, so the ids the replication gives agree.
+    world_root->add_child(new Replication());
     if (is_client())
         _api->rpc_id(HOST_PEER, LOADED);
     else

@@ -14,6 +14,7 @@
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/network/acting_peer_scope.h"
+#include "game/network/replication.h"
 #include "game/network/session.h"
 #include "game/world/map_area.h"
 #include "game/world/world_map.h"
@@ -299,12 +300,11 @@ void Session::_result_to(int64_t peer, const String& message) {
     if (peer_connected(peer)) _api->rpc_id(peer, ACTION_RESULT, Array{Variant(message)});
 }
 
-void Session::mirror(const StringName& /*kind*/, Node* /*host_node*/, const Vector2& /*position*/,
-                     const Array& /*args*/) {
+void Session::mirror(const StringName& kind, Node* host_node, const Vector2& position, const Array& args) {
     // Only the host of a playing run with a loaded client to show it to mirrors an effect.
     if (!playing || !active || is_client() || !world || ready_peers.size() < 2) return;
-    // Gap: the effect goes to the world's "Replication" node (`broadcast_fx`), which is not part of this
-    // build.
+    if (auto* replication = world->get_node_as<Replication>("Replication"))
+        replication->broadcast_fx(kind, host_node, position, args);
 }
 
 void Session::player_hurt(Player* player, const Vector2& direction) {

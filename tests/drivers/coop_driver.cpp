@@ -11,6 +11,7 @@
 //   lobby: nothing more.
 //   play: a pile of wood lies beside the guest's place; the guest selects its third hotbar slot, interacts
 //         and pings the atlas, and the host prints its copy of the guest's selected slot and pack.
+//   ids: each peer prints its replication's id table, one line per tracked entity: id, kind, position.
 //   online: the lobby, met through the lobby service at ORIGIN (whose certificate FILE is trusted besides
 //         the system's) and its relay: the host creates a room and prints "code CODE" first instead of
 //         its port; the guest joins by CODE.
@@ -25,11 +26,13 @@
 
 #include "engine/core/clock.h"
 #include "engine/net/http_request.h"
+#include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
 #include "game/actors/player.h"
 #include "game/game_scenes.h"
 #include "game/items/items.h"
 #include "game/network/online_lobby.h"
+#include "game/network/replication.h"
 #include "game/network/session.h"
 #include "game/props/resource_pile.h"
 #include "game/services/services.h"
@@ -83,7 +86,7 @@ bool parse(int argc, char** argv, Options& out) {
     if (argc % 2 != 1 || (role != "host" && role != "guest")) return false;
     out.host = role == "host";
     if (out.scenario == "online") return !out.api.empty() && (out.host || !out.code.empty());
-    return out.scenario == "lobby" || out.scenario == "play";
+    return out.scenario == "lobby" || out.scenario == "play" || out.scenario == "ids";
 }
 
 // The roster and the party as this peer holds them, one line each, the same on every peer of a run.
@@ -115,6 +118,30 @@ void print_copy(const Session& session) {
     std::printf("copy %lld selected %lld\n", static_cast<long long>(key),
                 static_cast<long long>(copy->selected_slot));
     std::printf("copy %lld wood %d\n", static_cast<long long>(key), copy->inventory->count(Items::WOOD));
+    std::fflush(stdout);
+}
+
+// The net ids this peer's replication gave, in tracking order, with what each names and where it stands:
+// the count and a digest of the whole table, then the lines of the players and the named children (the
+// whole table would fill the pipe the check reads only at the end).
+void print_ids(const Session& session) {
+    Node* world = session.world.get();
+    auto* replication = world ? world->get_node_as<Replication>("Replication") : nullptr;
+    if (!replication) return;
+    uint64_t digest = 1469598103934665603ull;
+    size_t count = 0;
+    for (const String& id : replication->tracked_ids()) {
+        Node* object = replication->tracked(id);
+        if (!object) continue;
+        auto* body = dynamic_cast<Node2D*>(object);
+        const Vector2 at = body ? body->get_global_position() : Vector2();
+        const std::string line =
+            fmt::format("id {} kind {} at {:.1f} {:.1f}", id, object->get_class().str(), at.x, at.y);
+        for (unsigned char c : line + "\n") digest = (digest ^ c) * 1099511628211ull;
+        ++count;
+        if (id.rfind("i", 0) != 0) std::printf("%s\n", line.c_str());
+    }
+    std::printf("ids %zu digest %016llx\n", count, static_cast<unsigned long long>(digest));
     std::fflush(stdout);
 }
 
@@ -197,6 +224,7 @@ int main(int argc, char** argv) {
         if (launched && launched_at == 0) {
             print_party(*session);
             launched_at = Clock::get_ticks_msec();
+            if (options.scenario == "ids") print_ids(*session);
             if (!play) {
                 if (!options.host) break;
             } else {

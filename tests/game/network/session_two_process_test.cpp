@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -79,4 +80,22 @@ TEST_F(TwoProcessTest, TheGuestsCommandsReachItsCopyOnTheHost) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), lines_of(guest.output));
     EXPECT_EQ(lines[4], "copy 2 selected 2");
     EXPECT_EQ(lines[5], "copy 2 wood 3");
+}
+
+using ReplicationHostTwoProcess = TwoProcessTest;
+
+TEST_F(ReplicationHostTwoProcess, BothProcessesGiveTheCoopWorldTheSameIds) {
+    GameRun host, guest;
+    play("ids", 90.0, host, guest);
+    ASSERT_TRUE(ended_well(host));
+    ASSERT_TRUE(ended_well(guest));
+    const std::vector<std::string> on_host = lines_of(host.output);
+    const std::vector<std::string> on_guest = lines_of(guest.output);
+    // The party's four lines, then the players and named children, then the whole table's count and digest.
+    ASSERT_EQ(on_host.size(), 12u) << host.output;
+    EXPECT_EQ(on_host, on_guest);
+    EXPECT_EQ(on_host.back().rfind("ids ", 0), 0u);
+    EXPECT_GT(std::stoi(on_host.back().substr(4)), 1000);
+    EXPECT_NE(std::find(on_host.begin(), on_host.end(), "id p1 kind Player at 100.0 100.0"), on_host.end());
+    EXPECT_NE(std::find(on_host.begin(), on_host.end(), "id p2 kind Player at 144.0 100.0"), on_host.end());
 }

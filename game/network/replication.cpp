@@ -1,0 +1,186 @@
+// The start of replication on every peer: the net ids that all peers agree on, the factory rows that
+// tell a guest what to make for a spawn, and the remote calls.
+#include "game/network/replication.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/net/multiplayer_api.h"
+#include "engine/scene/node2d.h"
+#include "engine/scene/scene_tree.h"
+#include "game/actors/player.h"
+#include "game/network/net_schema.h"
+#include "game/network/session.h"
+#include "game/props/choppable_tree.h"
+#include "game/services/services.h"
+#include "game/world/survival.h"
+
+QCLASS_IMPL(Replication)
+
+namespace {
+
+const StringName NET_ID("net_id");
+
+// The world root's children that every peer tracks under their own names, in this order.
+constexpr std::array<const char*, 5> NAMED{"Survival", "NightmareWave", "Quests", "TheEntity", "Weather"};
+
+MultiplayerAPI::RemoteCall host_call(MultiplayerPeer::TransferMode transfer, int channel, int args) {
+    MultiplayerAPI::RemoteCall call;
+    call.sender = MultiplayerAPI::SENDER_HOST_ONLY;
+    call.transfer = transfer;
+    call.channel = channel;
+    call.min_args = args;
+    call.max_args = args;
+    return call;
+}
+
+// Fixed for the run and the same on every peer, so a far entity's turn never wanders between ticks.
+uint32_t hash_of(const String& id) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : id) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+}  // namespace
+
+const std::array<Replication::Factory, 18> Replication::FACTORIES{{
+    {ChoppableTree::PINE, ""},
+    {ChoppableTree::OAK, ""},
+    {ChoppableTree::GREEN_OAK, ""},
+    {ChoppableTree::LOGS, ""},
+    {"", "ResourcePile"},
+    {"", "Boulder"},
+    {"", "TwineBush"},
+    {"", "NightmareSpider"},
+    // Reserved rows: nothing in this game launches a spear or a bolt or places a turret.
+    {"", "ThrownSpear"},
+    {"", "RangerArrow"},
+    {"", "EngineerTurret"},
+    {"", "TurretShot"},
+    {"", "SpitterProjectile"},
+    {"", "GraveCross"},
+    {"", "ShadowBolt"},
+    {"", "SpikeBomb"},
+    {"", "HolyFire"},
+    {"", "HolyWave"},
+}};
+
+int Replication::factory_of(const Node* object) {
+    if (!object) return -1;
+    for (size_t i = 0; i < FACTORIES.size(); ++i) {
+        const Factory& row = FACTORIES[i];
+        // A kind row takes the exact kind only: a derived kind is made otherwise.
+        const bool match =
+            *row.scene ? object->scene_file_path == row.scene : object->get_class() == StringName(row.kind);
+        if (match) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Replication::Replication() {
+    set_name("Replication");
+}
+
+Replication::~Replication() = default;
+
+Session* Replication::_session() const {
+    return Session::of(get_tree());
+}
+
+MultiplayerAPI* Replication::_api() const {
+    Session* session = _session();
+    return session ? &session->multiplayer() : nullptr;
+}
+
+double Replication::host_time() const {
+    const SceneTree* tree = get_tree();
+    return tree ? static_cast<double>(tree->get_physics_frames()) / SceneTree::PHYSICS_TICKS_PER_SECOND : 0.0;
+}
+
+Node* Replication::tracked(const String& net_id) const {
+    auto it = _tracked.find(net_id);
+    return it == _tracked.end() ? nullptr : it->second.object.get();
+}
+
+void Replication::_ready() {
+    _register_calls();
+    _start();
+}
+
+void Replication::_register_calls() {
+    MultiplayerAPI* api = _api();
+    if (!api) return;
+    using MP = MultiplayerPeer;
+    // Registered on every peer: the host names them to send, a guest to hear them. Gap: a guest's
+    // handling of the four calls (its copies, their motion, the effects and the end page) is not part of
+    // this build, so a guest hears them and leaves its world as it is.
+    api->register_call(
+        STATE_UPDATE, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 6), [](const Array&) {}, this);
+    api->register_call(
+        MOTION, host_call(MP::TRANSFER_MODE_UNRELIABLE, MOTION_CHANNEL, 2), [](const Array&) {}, this);
+    api->register_call(
+        FX, host_call(MP::TRANSFER_MODE_UNRELIABLE, FX_CHANNEL, 3), [](const Array&) {}, this);
+    api->register_call(
+        END, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 2), [](const Array&) {}, this);
+}
+
+void Replication::_start() {
+    Node* world = get_parent();
+    _world = world;
+    Node* entities = world ? world->get_node_or_null("Entities") : nullptr;
+    _entities = entities;
+    if (!world) return;
+    Session* session = _session();
+    const bool host = Session::runs_rules(this);
+    if (entities) {
+        // Every peer adds the same non-player children in the same order before this point, so the
+        // numbering agrees; the players' own numbers come from their seats.
+        int64_t number = 0;
+        for (Node* child : entities->get_children()) {
+            if (object_cast<Player>(child)) continue;
+            _track(fmt::format("i{}", number++), child);
+        }
+        if (host)
+            entities->child_entered_tree.connect([this](Node* child) { _arrivals.emplace_back(child); },
+                                                 this);
+    }
+    if (session) {
+        std::vector<std::pair<int64_t, Player*>> players;
+        for (const auto& [peer, ref] : session->actors)
+            if (Player* p = ref.get()) players.emplace_back(peer, p);
+        std::sort(players.begin(), players.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [peer, player] : players) _track(fmt::format("p{}", player->seat), player);
+    }
+    for (const char* name : NAMED)
+        if (Node* child = world->get_node_or_null(name)) _track(name, child);
+    // Gap: the quest log's alchemist, research pickup, barricade and recipe pages ("quest_alchemist",
+    // "quest_research", "quest_barricade", "quest_recipe%d") are tracked here once the quest log has them.
+    if (host) {
+        _realm_sent = _realm();
+        if (auto* survival = world->get_node_as<Survival>("Survival"))
+            survival->ended.connect(this, &Replication::_on_ended);
+    }
+    // Gap: on a guest, each tracked entity's own steps, input and smoothing are switched off and the
+    // world's regrowth and checkpoint steps stop; a guest's copies are not part of this build.
+}
+
+void Replication::_track(const String& id, Node* object) {
+    if (!object || _tracked.count(id)) return;
+    object->set_meta(NET_ID, id);
+    Tracked entry;
+    entry.object = object;
+    entry.schema = &NetSchema::of(*object);
+    entry.hash = hash_of(id);
+    if (Session::runs_rules(this)) {
+        entry.factory = factory_of(object);
+        _scan.push_back(id);
+    }
+    _tracked.emplace(id, std::move(entry));
+    _order.push_back(id);
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/variant.h"
+#include "engine/scene/node.h"
+
+class MultiplayerAPI;
+class NetSchema;
+class Node2D;
+class Player;
+class Session;
+
+// The world's node "Replication", a child of the world root on every peer while a co-op run plays. It
+// gives every entity a net id that all peers agree on (the tag `net_id`). On the host it samples the
+// tracked entities 20 times a second and sends each loaded guest what changed: reliable state updates
+// (spawns, changed state, removals, the realm), unreliable motion records in size-limited batches, the
+// one-shot effects the kits mirror and the end of the run (replication_host.cpp, with the sampling of
+// state, motion and poses in replication_sampling.cpp).
+class Replication : public Node {
+    QCLASS(Replication, Node)
+public:
+    static constexpr int TICK_RATE = 20;
+    static constexpr int REPEATS = 3;
+    static constexpr double NEAR = 1100.0;
+    static constexpr int FAR_STRIDE = 4;
+    static constexpr double FX_RANGE = 1500.0;
+    static constexpr int64_t BATCH_BYTES = 1100;
+    static constexpr int SCAN_STRIDE = 20;
+    static constexpr int MOTION_CHANNEL = 3;
+    static constexpr int FX_CHANNEL = 4;
+    // A hot mark lasts long enough for a record and its repeats to reach a far viewer.
+    static constexpr int64_t HOT_TICKS = FAR_STRIDE * (REPEATS + 2);
+    // The size estimate of an entity that has no record yet.
+    static constexpr int64_t UNKNOWN_SIZE = 64;
+
+    // The rows of FACTORIES: what a guest makes for a spawned entity. A scene row matches an instance
+    // of that scene; a kind row the exact kind of that name.
+    struct Factory {
+        const char* scene;  // empty for a kind row
+        const char* kind;   // empty for a scene row
+    };
+    static const std::array<Factory, 18> FACTORIES;
+    // The row the object matches first, -1 when none.
+    static int factory_of(const Node* object);
+
+    // The remote calls.
+    static inline const StringName STATE_UPDATE{"_state_update"};
+    static inline const StringName MOTION{"_motion"};
+    static inline const StringName FX{"_fx"};
+    static inline const StringName END{"_end"};
+
+    Replication();
+    ~Replication() override;
+
+    // The tracked object under a net id, or nullptr.
+    Node* tracked(const String& net_id) const;
+    // Every tracked net id, in tracking order.
+    const std::vector<String>& tracked_ids() const { return _order; }
+
+    // An effect made on the host, for every guest that has the full state and is near enough; called by
+    // the session's mirror.
+    void broadcast_fx(const StringName& kind, Node* host_node, const Vector2& position, const Array& args);
+
+    // The host's replication tick count and its time: physics ticks since the tree began over their rate.
+    int64_t tick_count() const { return _tick; }
+    double host_time() const;
+
+    // What the last host tick did, for the checks of its schedule: the ids that were due, and those whose
+    // motion was sampled.
+    const std::vector<String>& last_due() const { return _due; }
+    const std::vector<String>& last_sampled() const { return _sampled_now; }
+    // How long the last host tick took on the wall clock, in microseconds; the benchmark reads it.
+    double last_tick_usec() const { return _tick_usec; }
+    // The guests that have had the full state.
+    size_t synced_guests() const { return _full_state.size(); }
+
+    void _ready() override;
+    void _physics_process(double delta) override;
+
+private:
+    struct Tracked {
+        ObjectRef<Node> object;
+        const NetSchema* schema = nullptr;
+        int factory = -1;
+        bool sampled = false;
+        std::vector<StringName> keys;  // the state keys, fixed at the first sample
+        std::vector<Variant> state;    // their last values
+        Variant motion;                // the last motion record
+        int64_t version = 0;
+        int64_t estimate = UNKNOWN_SIZE;
+        Dictionary baseline;
+        int64_t hot_at = -1;  // the tick of the last change, -1 while not hot
+        uint32_t hash = 0;    // spreads a far entity's sends over the ticks
+    };
+    struct Sent {
+        int64_t version = -1;
+        int repeats = 0;
+    };
+
+    // The start, on both sides.
+    void _start();
+    void _track(const String& id, Node* object);
+    void _register_calls();
+
+    // The host's tick (replication_host.cpp).
+    void _host_tick();
+    void _discover();
+    void _send(const Dictionary& spawns, const Dictionary& changes, const Array& removed, int64_t realm);
+    void _send_motion(int64_t peer);
+    void _forget(const String& id);
+    Dictionary _full_record(const Tracked& entry) const;
+    void _mark_hot(const String& id, Tracked& entry);
+    int64_t _realm() const;
+    Node2D* _viewer_of(int64_t peer) const;
+    std::vector<int64_t> _ready_guests() const;
+    void _on_ended(bool won, const String& reason);
+
+    // Sampling (replication_sampling.cpp).
+    // The state keys of an entity, in the order they are sampled.
+    static std::vector<StringName> _state_keys(Node* object, const NetSchema& schema);
+    static void _sample_state(Node* object, const NetSchema& schema, const std::vector<StringName>& keys,
+                              std::vector<Variant>& out);
+    static Variant _state_value(Node* object, const StringName& key);
+    Array _sample_motion(Node* object, const NetSchema& schema, const Dictionary& baseline) const;
+    static Dictionary _poses(Node* object, const NetSchema& schema);
+
+    Session* _session() const;
+    MultiplayerAPI* _api() const;
+
+    ObjectRef<Node> _world;
+    ObjectRef<Node> _entities;
+    std::unordered_map<String, Tracked> _tracked;
+    std::vector<String> _order;  // tracking order
+    std::vector<String> _scan;   // the rolling scan list
+    size_t _cursor = 0;
+    int64_t _tick = 0;
+    int64_t _discovered = 0;
+    int64_t _realm_sent = -1;
+    // Ids marked hot, in the order in which they became hot.
+    std::vector<String> _hot;
+    std::unordered_map<int64_t, std::unordered_map<String, Sent>> _sent;
+    std::unordered_set<int64_t> _full_state;
+    // Children of Entities added since the last tick, looked at by the next discovery.
+    std::vector<ObjectRef<Node>> _arrivals;
+    std::vector<String> _due;
+    std::vector<String> _sampled_now;
+    double _tick_usec = 0.0;
+};

@@ -1,0 +1,174 @@
+// What the host reads of an entity: its state (the schema's state fields and the keys that every kind of
+// entity adds), its motion record and the poses of its drawn parts.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/audio/audio_stream_player_2d.h"
+#include "engine/scene/animated_sprite2d.h"
+#include "engine/scene/node2d.h"
+#include "engine/scene/sprite2d.h"
+#include "game/actors/player.h"
+#include "game/actors/player_animation.h"
+#include "game/actors/player_weapon.h"
+#include "game/building/structure.h"
+#include "game/network/net_schema.h"
+#include "game/network/replication.h"
+
+namespace {
+
+const StringName VISIBLE("@visible");
+const StringName MODULATE("@modulate");
+const StringName BLUEPRINT("@blueprint");
+const StringName INVENTORY("@inventory");
+const StringName BACKPACKS("@backpacks");
+const StringName MATERIALS("@materials");
+const StringName SWING_SERIAL("network_swing_serial");
+const StringName ACK("network_ack");
+
+const Variant ID_KEY("id");
+const Variant COUNT_KEY("count");
+const Variant T_KEY("t");
+const Variant V_KEY("v");
+const Variant M_KEY("m");
+const Variant S_KEY("s");
+const Variant F_KEY("f");
+const Variant H_KEY("h");
+const Variant Y_KEY("y");
+const Variant A_KEY("a");
+
+bool lists(const std::vector<Node*>& visuals, const Node* node) {
+    return std::find(visuals.begin(), visuals.end(), node) != visuals.end();
+}
+
+Dictionary pose_of(const Node2D* node) {
+    Dictionary pose{{T_KEY, node->get_transform()},
+                    {V_KEY, node->is_visible()},
+                    {M_KEY, node->get_modulate()},
+                    {S_KEY, node->get_self_modulate()}};
+    if (auto* sprite = dynamic_cast<const Sprite2D*>(node)) {
+        pose.set(F_KEY, int64_t(sprite->get_frame()));
+        pose.set(H_KEY, sprite->is_flipped_h());
+        pose.set(Y_KEY, sprite->is_flipped_v());
+    } else if (auto* animated = dynamic_cast<const AnimatedSprite2D*>(node)) {
+        pose.set(A_KEY, animated->get_animation());
+        pose.set(F_KEY, int64_t(animated->get_frame()));
+        pose.set(H_KEY, animated->is_flipped_h());
+    }
+    return pose;
+}
+
+// Depth first in child order; sound players and what the entity animates itself are left out, with
+// everything below them.
+void collect_poses(const Node* node, const String& path, const std::vector<Node*>& visuals, Dictionary& out) {
+    const auto& children = node->get_children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        const Node* child = children[i];
+        if (dynamic_cast<const AudioStreamPlayer2D*>(child) || lists(visuals, child)) continue;
+        const String here = path.empty() ? fmt::format("{}", i) : fmt::format("{}/{}", path, i);
+        if (auto* drawn = dynamic_cast<const Node2D*>(child)) out.set(Variant(here), pose_of(drawn));
+        collect_poses(child, here, visuals, out);
+    }
+}
+
+Variant root_of(const Node* object) {
+    const auto* body = dynamic_cast<const Node2D*>(object);
+    if (!body) return Variant();
+    const bool plain =
+        body->get_rotation() == 0.0 && body->get_scale() == Vector2(1.0f, 1.0f) && body->get_skew() == 0.0;
+    return plain ? Variant(body->get_position()) : Variant(body->get_transform());
+}
+
+Array slots_of(const Inventory& pack) {
+    Array slots;
+    for (const Inventory::Slot& slot : pack.slots) {
+        if (slot.empty())
+            slots.push_back(Dictionary());
+        else
+            slots.push_back(Dictionary{{ID_KEY, slot.id}, {COUNT_KEY, int64_t(slot.count)}});
+    }
+    return slots;
+}
+
+Dictionary materials_of(const Inventory& pack) {
+    Dictionary counts;
+    for (const Cost::Entry& entry : pack.materials) counts.set(Variant(entry.id), int64_t(entry.count));
+    return counts;
+}
+
+}  // namespace
+
+std::vector<StringName> Replication::_state_keys(Node* object, const NetSchema& schema) {
+    std::vector<StringName> keys;
+    for (const PropertyInfo* field : schema.state) keys.push_back(field->name);
+    if (dynamic_cast<CanvasItem*>(object)) {
+        keys.push_back(VISIBLE);
+        // An entity that animates its own colour on every peer keeps it out of the state.
+        if (!lists(schema.visuals_of(object), object)) keys.push_back(MODULATE);
+    }
+    if (dynamic_cast<Structure*>(object)) keys.push_back(BLUEPRINT);
+    // Gap: the quest log adds "@notes" and "@sites" once it keeps read notes and quest sites.
+    if (object_cast<Player>(object)) {
+        keys.push_back(INVENTORY);
+        keys.push_back(BACKPACKS);
+        keys.push_back(MATERIALS);
+    }
+    return keys;
+}
+
+Variant Replication::_state_value(Node* object, const StringName& key) {
+    if (key == VISIBLE) return static_cast<CanvasItem*>(object)->is_visible();
+    if (key == MODULATE) return static_cast<CanvasItem*>(object)->get_modulate();
+    if (key == BLUEPRINT) return static_cast<Structure*>(object)->get_blueprint_id();
+    auto* player = object_cast<Player>(object);
+    if (!player) return Variant();
+    if (key == INVENTORY) return slots_of(*player->inventory);
+    if (key == BACKPACKS) return int64_t(player->inventory->backpacks);
+    if (key == MATERIALS) return materials_of(*player->inventory);
+    return Variant();
+}
+
+void Replication::_sample_state(Node* object, const NetSchema& schema, const std::vector<StringName>& keys,
+                                std::vector<Variant>& out) {
+    out.resize(keys.size());
+    const size_t fields = schema.state.size();
+    for (size_t i = 0; i < fields; ++i) out[i] = schema.state[i]->get(*object);
+    for (size_t i = fields; i < keys.size(); ++i) out[i] = _state_value(object, keys[i]);
+}
+
+Dictionary Replication::_poses(Node* object, const NetSchema& schema) {
+    Dictionary poses;
+    // A player is placed by its record and draws itself; so does an entity that animates all of itself.
+    if (object_cast<Player>(object)) return poses;
+    const std::vector<Node*> visuals = schema.visuals_of(object);
+    if (lists(visuals, object)) return poses;
+    collect_poses(object, String(), visuals, poses);
+    return poses;
+}
+
+Array Replication::_sample_motion(Node* object, const NetSchema& schema, const Dictionary& baseline) const {
+    Array fields;
+    for (const PropertyInfo* field : schema.motion) fields.push_back(field->get(*object));
+    Dictionary visuals;
+    if (!baseline.empty()) {
+        const Dictionary now = _poses(object, schema);
+        for (int64_t i = 0; i < now.size(); ++i) {
+            const Variant* base = baseline.find(now.key_at(i));
+            const Dictionary* base_pose = base ? base->get_if<Dictionary>() : nullptr;
+            const Dictionary* pose = now.value_at(i).get_if<Dictionary>();
+            if (!base_pose || !pose) continue;
+            Dictionary differs;
+            for (int64_t k = 0; k < pose->size(); ++k)
+                if (base_pose->get(pose->key_at(k), Variant()) != pose->value_at(k))
+                    differs.set(pose->key_at(k), pose->value_at(k));
+            if (!differs.empty()) visuals.set(now.key_at(i), differs);
+        }
+    }
+    Variant extra;
+    if (auto* player = object_cast<Player>(object)) {
+        const int64_t octant = player->animation ? player->animation->get_octant() : 0;
+        const Vector2 aim = player->weapon ? player->weapon->get_direction() : Vector2();
+        extra = Array{Variant(octant), player->get(SWING_SERIAL), Variant(aim), player->get(ACK)};
+    }
+    return Array{root_of(object), fields, visuals, extra};
+}
