@@ -4,13 +4,23 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/net/enet_multiplayer_peer.h"
 #include "engine/net/multiplayer_api.h"
 #include "engine/net/remote_call_packet.h"
+#include "engine/core/random.h"
+#include "engine/scene/scene_tree.h"
+#include "game/game_scenes.h"
 #include "game/network/relay_wire.h"
+#include "game/network/replication.h"
+#include "game/network/session.h"
+#include "game/services/dimension_manager.h"
+#include "game/services/services.h"
+#include "game/world/nightmare_wave.h"
+#include "game/world/world.h"
 #include "tests/game/network/fake_relay.h"
 
 namespace {
@@ -266,6 +276,164 @@ void BM_RelayWireSealOpen(benchmark::State& state) {
     if (opened != static_cast<uint64_t>(state.iterations())) state.SkipWithError("a datagram did not open");
 }
 BENCHMARK(BM_RelayWireSealOpen)->Name("BM_RelayWire/seal_open/1392")->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// ---- co-op replication ----
+
+// One guest of the replication benchmark: a program on loopback ENet that registers, readies, reports
+// its world loaded when told to begin, and counts what the host's replication sends it.
+struct CountingGuest {
+    std::shared_ptr<ENetMultiplayerPeer> peer = std::make_shared<ENetMultiplayerPeer>();
+    MultiplayerAPI api;
+    bool readied = false;
+    bool launched = false;
+    bool synced = false;
+    uint64_t bytes_at_sync = 0;  // ENet's received bytes once the first full state has arrived
+    size_t initial_bytes = 0;    // the encoded first full state
+    int64_t motion_calls = 0;
+
+    const char* open(int port, const char* name) {
+        if (peer->create_client("127.0.0.1", port, Session::CHANNELS) != OK) return "cannot open a guest";
+        peer->set_compression_enabled(true);
+        api.set_multiplayer_peer(peer);
+        auto hear = [this](const char* call, MultiplayerPeer::TransferMode mode, int channel,
+                           MultiplayerAPI::Handler handler) {
+            MultiplayerAPI::RemoteCall config;
+            config.sender = MultiplayerAPI::SENDER_ANY_PEER;
+            config.transfer = mode;
+            config.channel = channel;
+            config.max_args = 8;
+            api.register_call(StringName(call), config, std::move(handler));
+        };
+        using MP = MultiplayerPeer;
+        hear("_register", MP::TRANSFER_MODE_RELIABLE, 0, [](const Array&) {});
+        hear("_ready_request", MP::TRANSFER_MODE_RELIABLE, 0, [](const Array&) {});
+        hear("_loaded", MP::TRANSFER_MODE_RELIABLE, 0, [](const Array&) {});
+        // Ready once the host has taken the registration, which the roster shows.
+        hear("_roster", MP::TRANSFER_MODE_RELIABLE, 0, [this](const Array&) {
+            if (!readied) api.rpc_id(Session::HOST_PEER, StringName("_ready_request"), Array{true});
+            readied = true;
+        });
+        hear("_begin", MP::TRANSFER_MODE_RELIABLE, 0,
+             [this](const Array&) { api.rpc_id(Session::HOST_PEER, StringName("_loaded")); });
+        hear("_launch", MP::TRANSFER_MODE_RELIABLE, 0, [this](const Array&) { launched = true; });
+        for (const char* quiet : {"_player_hurt", "show_letter", "action_result", "_ping", "_end", "_told_to_leave"})
+            hear(quiet, MP::TRANSFER_MODE_RELIABLE, 0, [](const Array&) {});
+        hear("_ui_sound", MP::TRANSFER_MODE_UNRELIABLE, 4, [](const Array&) {});
+        hear("_fx", MP::TRANSFER_MODE_UNRELIABLE, Replication::FX_CHANNEL, [](const Array&) {});
+        hear("_motion", MP::TRANSFER_MODE_UNRELIABLE, Replication::MOTION_CHANNEL,
+             [this](const Array&) { ++motion_calls; });
+        hear("_state_update", MP::TRANSFER_MODE_RELIABLE, 0, [this](const Array& args) {
+            if (synced || args.size() != 6 || !args[5].to_bool()) return;
+            synced = true;
+            bytes_at_sync = peer->get_received_bytes();
+            PackedByteArray bytes;
+            if (RemoteCallPacket::encode(Replication::STATE_UPDATE, args, bytes) == OK) initial_bytes = bytes.size();
+        });
+        std::string shown(name);
+        api.connected_to_server.connect([this, shown] {
+            api.rpc_id(Session::HOST_PEER, StringName("_register"),
+                       Array{Session::PROTOCOL, String(shown), Variant(StringName("ranger"))});
+        });
+        return "";
+    }
+};
+
+// The generated world at the height of a night-29 Nightmare, hosted for four guests on loopback ENet
+// with compression on: the wave has risen about the camp and hunts the party, which stands still. Ten
+// seconds of the game's time after every guest has its first state; the figures are ENet's bytes to one
+// guest per second of play, the host's replication tick, and the size of the first full state.
+void BM_Replication_Night29(benchmark::State& state) {
+    register_game_scenes();
+    Random::seed_shared(29);
+    double wire_per_s = 0.0, mean_us = 0.0, worst_us = 0.0, initial = 0.0, unfinished = 0.0, spiders = 0.0;
+    for (auto _ : state) {
+        SceneTree tree;
+        Services::install(tree);
+        Session* session = Services::session(&tree);
+        // The run begins by reloading the world scene, as the game does.
+        if (tree.change_scene(World::SCENE) != OK || session->host(0, "127.0.0.1") != OK) {
+            state.SkipWithError("cannot host");
+            return;
+        }
+        std::vector<std::unique_ptr<CountingGuest>> guests;
+        for (const char* name : {"Ash", "Oak", "Elm", "Yew"}) {
+            guests.push_back(std::make_unique<CountingGuest>());
+            if (*guests.back()->open(session->server_port(), name)) {
+                state.SkipWithError("cannot open a guest");
+                return;
+            }
+        }
+        auto pump = [&] {
+            for (auto& g : guests) g->api.poll();
+            tree.advance(SceneTree::PHYSICS_STEP);
+        };
+        auto all = [&](bool CountingGuest::*flag) {
+            return std::all_of(guests.begin(), guests.end(), [&](const auto& g) { return (*g).*flag; });
+        };
+        const auto give_up = Clock::now() + std::chrono::seconds(40);
+        bool started = false;
+        while (!all(&CountingGuest::launched) && Clock::now() < give_up) {
+            pump();
+            if (!started && session->roster.size() == 5 && session->can_start()) {
+                session->start();
+                started = true;
+            }
+        }
+        Node* world = session->world.get();
+        auto* replication = world ? world->get_node_as<Replication>("Replication") : nullptr;
+        auto* wave = world ? world->get_node_as<NightmareWave>("NightmareWave") : nullptr;
+        if (!replication || !wave) {
+            state.SkipWithError("the party did not launch");
+            return;
+        }
+        wave->level = 29;
+        Services::dimension_manager(&tree)->set_realm(DimensionManager::NIGHTMARE);
+        while (!all(&CountingGuest::synced) && Clock::now() < give_up) pump();
+        // The wave climbs to its height before the measure begins.
+        for (int i = 0; i < 3 * SceneTree::PHYSICS_TICKS_PER_SECOND; ++i) pump();
+        for (auto& g : guests) g->bytes_at_sync = g->peer->get_received_bytes();
+        const int ticks = 10 * SceneTree::PHYSICS_TICKS_PER_SECOND;
+        int64_t sampled = 0;
+        double total = 0.0, worst = 0.0;
+        for (int i = 0; i < ticks; ++i) {
+            const int64_t before = replication->tick_count();
+            pump();
+            if (replication->tick_count() == before) continue;
+            total += replication->last_tick_usec();
+            worst = std::max(worst, replication->last_tick_usec());
+            ++sampled;
+        }
+        // What is still on its way arrives before the bytes are counted.
+        for (int i = 0; i < 10; ++i) {
+            for (auto& g : guests) g->api.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        uint64_t bytes = 0;
+        for (auto& g : guests) bytes += g->peer->get_received_bytes() - g->bytes_at_sync;
+        wire_per_s += static_cast<double>(bytes) / guests.size() / (ticks * SceneTree::PHYSICS_STEP);
+        mean_us += sampled ? total / static_cast<double>(sampled) : 0.0;
+        worst_us = std::max(worst_us, worst);
+        initial = std::max(initial, static_cast<double>(guests.front()->initial_bytes));
+        unfinished += all(&CountingGuest::synced) ? 0.0 : 1.0;
+        spiders += static_cast<double>(wave->remaining);
+        session->disconnect_session();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["wire_bytes_per_client_s"] = wire_per_s / runs;
+    state.counters["mean_tick_us"] = mean_us / runs;
+    state.counters["worst_tick_us"] = worst_us;
+    state.counters["initial_state_bytes"] = initial;
+    state.counters["spiders"] = spiders / runs;
+    state.counters["unfinished"] = unfinished;
+}
+BENCHMARK(BM_Replication_Night29)
+    ->Name("BM_Replication/night29/clients4")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
