@@ -181,6 +181,7 @@ void Replication::_track(const String& id, Node* object) {
         entry.factory = factory_of(object);
         _scan.push_back(id);
     }
-    _tracked.emplace(id, std::move(entry));
+    Tracked& kept = _tracked.emplace(id, std::move(entry)).first->second;
     _order.push_back(id);
+    _entries.push_back(&kept);
 }

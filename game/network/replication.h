@@ -9,6 +9,7 @@
 #include "engine/core/object.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node.h"
+#include "engine/scene/node2d.h"
 
 class MultiplayerAPI;
 class NetSchema;
@@ -80,6 +81,21 @@ public:
     // The guests that have had the full state.
     size_t synced_guests() const { return _full_state.size(); }
 
+    // One drawn part of an entity as the baseline caught it, kept typed so that a sample compares it
+    // without building anything, and with the part itself so that no sample walks the tree again.
+    struct PoseSlot {
+        ObjectRef<Node2D> part;
+        Variant path;
+        int kind = 0;  // 0 any 2D object, 1 a sprite, 2 an animated sprite
+        Transform2D t;
+        bool v = true;
+        Color m, s;
+        int64_t f = 0;
+        bool h = false;
+        bool y = false;
+        StringName a;
+    };
+
     void _ready() override;
     void _physics_process(double delta) override;
 
@@ -95,8 +111,10 @@ private:
         int64_t version = 0;
         int64_t estimate = UNKNOWN_SIZE;
         Dictionary baseline;
-        int64_t hot_at = -1;  // the tick of the last change, -1 while not hot
-        uint32_t hash = 0;    // spreads a far entity's sends over the ticks
+        std::vector<PoseSlot> poses;  // the baseline's parts, in its order
+        int64_t hot_at = -1;          // the tick of the last change, -1 while not hot
+        int64_t due_at = -1;          // the tick it was last due in the scan
+        uint32_t hash = 0;            // spreads a far entity's sends over the ticks
     };
     struct Sent {
         int64_t version = -1;
@@ -127,8 +145,10 @@ private:
     static void _sample_state(Node* object, const NetSchema& schema, const std::vector<StringName>& keys,
                               std::vector<Variant>& out);
     static Variant _state_value(Node* object, const StringName& key);
-    Array _sample_motion(Node* object, const NetSchema& schema, const Dictionary& baseline) const;
-    static Dictionary _poses(Node* object, const NetSchema& schema);
+    Array _sample_motion(Node* object, const NetSchema& schema, const std::vector<PoseSlot>& poses) const;
+    // The parts whose poses an entity sends, with their poses now; and those poses as the baseline.
+    static std::vector<PoseSlot> _pose_slots(Node* object, const NetSchema& schema);
+    static Dictionary _baseline_of(const std::vector<PoseSlot>& poses);
 
     Session* _session() const;
     MultiplayerAPI* _api() const;
@@ -136,8 +156,9 @@ private:
     ObjectRef<Node> _world;
     ObjectRef<Node> _entities;
     std::unordered_map<String, Tracked> _tracked;
-    std::vector<String> _order;  // tracking order
-    std::vector<String> _scan;   // the rolling scan list
+    std::vector<String> _order;      // tracking order
+    std::vector<Tracked*> _entries;  // their entries, in the same order
+    std::vector<String> _scan;       // the rolling scan list
     size_t _cursor = 0;
     int64_t _tick = 0;
     int64_t _discovered = 0;

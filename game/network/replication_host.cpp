@@ -134,15 +134,16 @@ void Replication::_host_tick() {
         for (size_t i = 0; i < count; ++i) _due.push_back(_scan[(_cursor + i) % n]);
         _cursor = (_cursor + count) % n;
     }
-    std::unordered_set<String> due(_due.begin(), _due.end());
+    for (const String& id : _due) _tracked[id].due_at = _tick;
 
     Dictionary spawns;
     Dictionary changes;
     Array removed;
     std::vector<String> gone;
     std::vector<Variant> now;
-    for (const String& id : _order) {
-        Tracked& entry = _tracked[id];
+    for (size_t index = 0; index < _order.size(); ++index) {
+        const String& id = _order[index];
+        Tracked& entry = *_entries[index];
         Node* object = entry.object.get();
         if (!object || object->is_queued_for_deletion()) {
             removed.push_back(Variant(id));
@@ -154,8 +155,9 @@ void Replication::_host_tick() {
             entry.sampled = true;
             entry.keys = _state_keys(object, schema);
             _sample_state(object, schema, entry.keys, entry.state);
-            entry.baseline = _poses(object, schema);
-            entry.motion = _sample_motion(object, schema, entry.baseline);
+            entry.poses = _pose_slots(object, schema);
+            entry.baseline = _baseline_of(entry.poses);
+            entry.motion = _sample_motion(object, schema, entry.poses);
             entry.version = 0;
             entry.estimate = estimate_of(entry.motion, id);
             spawns.set(Variant(id), _full_record(entry));
@@ -174,9 +176,9 @@ void Replication::_host_tick() {
         }
         const bool busy =
             object->is_physics_processing() || (object->is_processing() && !schema.local_process);
-        if (entry.hot_at >= 0 || busy || due.count(id)) {
+        if (entry.hot_at >= 0 || busy || entry.due_at == _tick) {
             _sampled_now.push_back(id);
-            Array record = _sample_motion(object, schema, entry.baseline);
+            Array record = _sample_motion(object, schema, entry.poses);
             if (Variant(record) != entry.motion) {
                 entry.motion = std::move(record);
                 ++entry.version;
@@ -187,10 +189,17 @@ void Replication::_host_tick() {
     }
     if (!gone.empty()) {
         for (const String& id : gone) _forget(id);
+        // Their entries are gone with them; the order keeps the rest.
         std::unordered_set<String> dropped(gone.begin(), gone.end());
-        _order.erase(
-            std::remove_if(_order.begin(), _order.end(), [&](const String& id) { return dropped.count(id); }),
-            _order.end());
+        size_t kept = 0;
+        for (size_t i = 0; i < _order.size(); ++i) {
+            if (dropped.count(_order[i])) continue;
+            _order[kept] = std::move(_order[i]);
+            _entries[kept] = _entries[i];
+            ++kept;
+        }
+        _order.resize(kept);
+        _entries.resize(kept);
     }
     // Hot long enough for a record and its repeats to reach even a far viewer, then cold again.
     _hot.erase(std::remove_if(_hot.begin(), _hot.end(),

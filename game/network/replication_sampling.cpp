@@ -41,33 +41,45 @@ bool lists(const std::vector<Node*>& visuals, const Node* node) {
     return std::find(visuals.begin(), visuals.end(), node) != visuals.end();
 }
 
-Dictionary pose_of(const Node2D* node) {
-    Dictionary pose{{T_KEY, node->get_transform()},
-                    {V_KEY, node->is_visible()},
-                    {M_KEY, node->get_modulate()},
-                    {S_KEY, node->get_self_modulate()}};
-    if (auto* sprite = dynamic_cast<const Sprite2D*>(node)) {
-        pose.set(F_KEY, int64_t(sprite->get_frame()));
-        pose.set(H_KEY, sprite->is_flipped_h());
-        pose.set(Y_KEY, sprite->is_flipped_v());
-    } else if (auto* animated = dynamic_cast<const AnimatedSprite2D*>(node)) {
-        pose.set(A_KEY, animated->get_animation());
-        pose.set(F_KEY, int64_t(animated->get_frame()));
-        pose.set(H_KEY, animated->is_flipped_h());
-    }
-    return pose;
-}
-
 // Depth first in child order; sound players and what the entity animates itself are left out, with
 // everything below them.
-void collect_poses(const Node* node, const String& path, const std::vector<Node*>& visuals, Dictionary& out) {
+void collect_slots(Node* node, const String& path, const std::vector<Node*>& visuals,
+                   std::vector<Replication::PoseSlot>& out) {
     const auto& children = node->get_children();
     for (size_t i = 0; i < children.size(); ++i) {
-        const Node* child = children[i];
+        Node* child = children[i];
         if (dynamic_cast<const AudioStreamPlayer2D*>(child) || lists(visuals, child)) continue;
         const String here = path.empty() ? fmt::format("{}", i) : fmt::format("{}/{}", path, i);
-        if (auto* drawn = dynamic_cast<const Node2D*>(child)) out.set(Variant(here), pose_of(drawn));
-        collect_poses(child, here, visuals, out);
+        if (auto* drawn = dynamic_cast<Node2D*>(child)) {
+            Replication::PoseSlot slot;
+            slot.part = drawn;
+            slot.path = Variant(here);
+            if (dynamic_cast<const Sprite2D*>(drawn))
+                slot.kind = 1;
+            else if (dynamic_cast<const AnimatedSprite2D*>(drawn))
+                slot.kind = 2;
+            out.push_back(std::move(slot));
+        }
+        collect_slots(child, here, visuals, out);
+    }
+}
+
+// The part's pose now, into the slot's typed fields.
+void read_pose(const Node2D* node, Replication::PoseSlot& into) {
+    into.t = node->get_transform();
+    into.v = node->is_visible();
+    into.m = node->get_modulate();
+    into.s = node->get_self_modulate();
+    if (into.kind == 1) {
+        const auto* sprite = static_cast<const Sprite2D*>(node);
+        into.f = sprite->get_frame();
+        into.h = sprite->is_flipped_h();
+        into.y = sprite->is_flipped_v();
+    } else if (into.kind == 2) {
+        const auto* animated = static_cast<const AnimatedSprite2D*>(node);
+        into.a = animated->get_animation();
+        into.f = animated->get_frame();
+        into.h = animated->is_flipped_h();
     }
 }
 
@@ -136,33 +148,59 @@ void Replication::_sample_state(Node* object, const NetSchema& schema, const std
     for (size_t i = fields; i < keys.size(); ++i) out[i] = _state_value(object, keys[i]);
 }
 
-Dictionary Replication::_poses(Node* object, const NetSchema& schema) {
-    Dictionary poses;
+std::vector<Replication::PoseSlot> Replication::_pose_slots(Node* object, const NetSchema& schema) {
+    std::vector<PoseSlot> slots;
     // A player is placed by its record and draws itself; so does an entity that animates all of itself.
-    if (object_cast<Player>(object)) return poses;
+    if (object_cast<Player>(object)) return slots;
     const std::vector<Node*> visuals = schema.visuals_of(object);
-    if (lists(visuals, object)) return poses;
-    collect_poses(object, String(), visuals, poses);
-    return poses;
+    if (lists(visuals, object)) return slots;
+    collect_slots(object, String(), visuals, slots);
+    for (PoseSlot& slot : slots) read_pose(slot.part.get(), slot);
+    return slots;
 }
 
-Array Replication::_sample_motion(Node* object, const NetSchema& schema, const Dictionary& baseline) const {
+Dictionary Replication::_baseline_of(const std::vector<PoseSlot>& poses) {
+    Dictionary baseline;
+    for (const PoseSlot& p : poses) {
+        Dictionary pose{{T_KEY, p.t}, {V_KEY, p.v}, {M_KEY, p.m}, {S_KEY, p.s}};
+        if (p.kind == 1) {
+            pose.set(F_KEY, p.f);
+            pose.set(H_KEY, p.h);
+            pose.set(Y_KEY, p.y);
+        } else if (p.kind == 2) {
+            pose.set(A_KEY, p.a);
+            pose.set(F_KEY, p.f);
+            pose.set(H_KEY, p.h);
+        }
+        baseline.set(p.path, pose);
+    }
+    return baseline;
+}
+
+Array Replication::_sample_motion(Node* object, const NetSchema& schema,
+                                  const std::vector<PoseSlot>& poses) const {
     Array fields;
     for (const PropertyInfo* field : schema.motion) fields.push_back(field->get(*object));
+    // Only what differs from the baseline is built at all.
     Dictionary visuals;
-    if (!baseline.empty()) {
-        const Dictionary now = _poses(object, schema);
-        for (int64_t i = 0; i < now.size(); ++i) {
-            const Variant* base = baseline.find(now.key_at(i));
-            const Dictionary* base_pose = base ? base->get_if<Dictionary>() : nullptr;
-            const Dictionary* pose = now.value_at(i).get_if<Dictionary>();
-            if (!base_pose || !pose) continue;
-            Dictionary differs;
-            for (int64_t k = 0; k < pose->size(); ++k)
-                if (base_pose->get(pose->key_at(k), Variant()) != pose->value_at(k))
-                    differs.set(pose->key_at(k), pose->value_at(k));
-            if (!differs.empty()) visuals.set(now.key_at(i), differs);
+    PoseSlot now;
+    for (const PoseSlot& base : poses) {
+        const Node2D* part = base.part.get();
+        if (!part) continue;
+        now.kind = base.kind;
+        read_pose(part, now);
+        Dictionary differs;
+        if (!(now.t == base.t)) differs.set(T_KEY, now.t);
+        if (now.v != base.v) differs.set(V_KEY, now.v);
+        if (!(now.m == base.m)) differs.set(M_KEY, now.m);
+        if (!(now.s == base.s)) differs.set(S_KEY, now.s);
+        if (base.kind == 2 && now.a != base.a) differs.set(A_KEY, now.a);
+        if (base.kind != 0) {
+            if (now.f != base.f) differs.set(F_KEY, now.f);
+            if (now.h != base.h) differs.set(H_KEY, now.h);
         }
+        if (base.kind == 1 && now.y != base.y) differs.set(Y_KEY, now.y);
+        if (!differs.empty()) visuals.set(base.path, differs);
     }
     Variant extra;
     if (auto* player = object_cast<Player>(object)) {
