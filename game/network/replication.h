@@ -81,10 +81,22 @@ public:
     // The guests that have had the full state.
     size_t synced_guests() const { return _full_state.size(); }
 
+    // A handle that tells a freed object by its id alone, without a cast: a tick reads thousands.
+    template <class T>
+    struct Held {
+        ObjectID id = 0;
+        T* raw = nullptr;
+        Held& operator=(T* object) {
+            id = object ? object->get_instance_id() : 0;
+            raw = object;
+            return *this;
+        }
+        T* get() const { return raw && ObjectDB::get(id) == static_cast<const Object*>(raw) ? raw : nullptr; }
+    };
     // One drawn part of an entity as the baseline caught it, kept typed so that a sample compares it
     // without building anything, and with the part itself so that no sample walks the tree again.
     struct PoseSlot {
-        ObjectRef<Node2D> part;
+        Held<Node2D> part;
         Variant path;
         int kind = 0;  // 0 any 2D object, 1 a sprite, 2 an animated sprite
         Transform2D t;
@@ -101,7 +113,7 @@ public:
 
 private:
     struct Tracked {
-        ObjectRef<Node> object;
+        Held<Node> object;
         const NetSchema* schema = nullptr;
         int factory = -1;
         bool sampled = false;

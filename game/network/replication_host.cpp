@@ -140,7 +140,6 @@ void Replication::_host_tick() {
     Dictionary changes;
     Array removed;
     std::vector<String> gone;
-    std::vector<Variant> now;
     for (size_t index = 0; index < _order.size(); ++index) {
         const String& id = _order[index];
         Tracked& entry = *_entries[index];
@@ -163,12 +162,14 @@ void Replication::_host_tick() {
             spawns.set(Variant(id), _full_record(entry));
             continue;
         }
-        _sample_state(object, schema, entry.keys, now);
+        // One pass over the typed fields: nothing is built for an entity whose state stands still.
         Dictionary changed;
-        for (size_t i = 0; i < now.size(); ++i) {
-            if (now[i] == entry.state[i]) continue;
-            changed.set(Variant(entry.keys[i].str()), now[i]);
-            entry.state[i] = now[i];
+        const size_t fields = schema.state.size();
+        for (size_t i = 0; i < entry.keys.size(); ++i) {
+            Variant value = i < fields ? schema.state[i]->get(*object) : _state_value(object, entry.keys[i]);
+            if (value == entry.state[i]) continue;
+            changed.set(Variant(entry.keys[i].str()), value);
+            entry.state[i] = std::move(value);
         }
         if (!changed.empty()) {
             changes.set(Variant(id), changed);
