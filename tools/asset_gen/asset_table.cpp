@@ -201,6 +201,8 @@ void add_harvest_props(std::vector<AssetEntry>& t) {
             harvest("assets/items/chests/tier_" + std::to_string(tier) + ".png", "chest", 128, 128, tier));
     // The backpack spans 112 px standing on (64, 120).
     t.push_back(harvest("assets/items/equipment/backpack.png", "backpack", 128, 128));
+    // The quest's torn journal page spans 112 px standing on (64, 118).
+    t.push_back(harvest("assets/items/quests/page.png", "page", 128, 128));
     // The grave cross spans 840 px standing on (770, 1400).
     t.push_back(harvest("assets/cross.png", "cross", 1540, 1440));
 }

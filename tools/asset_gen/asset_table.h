@@ -31,7 +31,7 @@ enum class AssetFamily {
     SHADOW,           // the ground shadow under props
     GROUND_TILE,      // a forest floor picture that repeats without a seam
     PROP,             // a picture of a prop of the world, standing on its foot point
-    HARVEST_PROP,     // a boulder, a chest of one tier (its tier), the backpack or the grave cross
+    HARVEST_PROP,     // a boulder, a chest of one tier (its tier), the backpack, the journal page or the cross
     FOREST_PROP,      // a tree, the logs, the bush or the cabin, each on its own foot point
     KIT_DETAIL,       // a small pixel-art fern, tuft of grass, mushroom or branch of the forest kit
     KIT_CATALOG,      // the forest kit's catalogue of its pictures, their sizes and feet

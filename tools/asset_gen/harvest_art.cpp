@@ -140,6 +140,38 @@ void grave_cross(Painter& p) {
     }
 }
 
+// A journal page torn from its binding, lying a little askew: yellowed paper between x 8 and 120 with a
+// ragged left edge, lines of faded ink and a stain, its foot on y 118.
+void journal_page(Painter& p) {
+    cairo_t* cr = p.cr();
+    p.ground_shadow(64, 117, 50, 5, 0.35);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 30, 14);
+    cairo_line_to(cr, 120, 10);
+    cairo_line_to(cr, 114, 116);
+    cairo_line_to(cr, 18, 118);
+    // The torn edge, zigzagging back up to the top.
+    for (int i = 0; i < 12; ++i) {
+        const double y = 118 - (i + 1) * 104.0 / 12;
+        cairo_line_to(cr, (i % 2 ? 8 : 14) + (i % 3) * 2, y);
+    }
+    cairo_close_path(cr);
+    p.linear(hex(0xf0e2bc), hex(0xc9b285), 20, 12, 110, 118);
+    p.fill_ink(2.5);
+    for (int line = 0; line < 8; ++line) {
+        const double y = 30 + line * 10.5;
+        cairo_move_to(cr, 28, y);
+        cairo_line_to(cr, line == 7 ? 70 : 104 - (line % 3) * 6, y - 1);
+        p.stroke(hex(0x5a4632), 1.6, 0.55);
+    }
+    p.ellipse(90, 96, 12, 8);
+    p.solid(hex(0x8a6a3a), 0.25);
+    p.fill();
+    cairo_move_to(cr, 22, 22);
+    cairo_line_to(cr, 22, 112);
+    p.stroke(hex(0xa0483a), 1.0, 0.35);
+}
+
 }  // namespace
 
 void HarvestArt::paint(Painter& p, const AssetEntry& entry) {
@@ -152,6 +184,8 @@ void HarvestArt::paint(Painter& p, const AssetEntry& entry) {
         chest(p, entry.tier);
     } else if (entry.key == "backpack") {
         backpack(p);
+    } else if (entry.key == "page") {
+        journal_page(p);
     } else if (entry.key == "cross") {
         grave_cross(p);
     }
