@@ -50,7 +50,8 @@ Sprite2D* PropArt::shadow(float width, float alpha) {
     return s;
 }
 
-void PropArt::sparkle(Sprite2D* glint, Rect2 area, float from, float peak, std::optional<float> settle) {
+void PropArt::sparkle(Sprite2D* glint, Rect2 area, float from, float peak, std::optional<float> settle,
+                      float bright_alpha) {
     if (!glint) return;
     Pcg32& rng = Random::shared();
     const float x = static_cast<float>(rng.randf_range(area.position.x, area.position.x + area.size.x));
@@ -58,7 +59,7 @@ void PropArt::sparkle(Sprite2D* glint, Rect2 area, float from, float peak, std::
     glint->set_position(Vector2(x, y));
     glint->set_scale(Vector2(from, from));
     Color bright = glint->get_modulate(), gone = bright;
-    bright.a = 0.9f;
+    bright.a = bright_alpha;
     gone.a = 0.0f;
     auto tween = glint->create_tween();
     if (!tween) return;

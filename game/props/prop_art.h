@@ -33,8 +33,8 @@ public:
     // The ground shadow `width` pixels wide, centred on the origin.
     static Sprite2D* shadow(float width, float alpha = 0.7f);
     // One sparkle of a lying thing's glint: at a random point of `area`, from scale `from` it flares to
-    // `peak` and nearly opaque in 0.08 s, then fades out over 0.35 s, shrinking to `settle` when given.
-    // The glint keeps its own tint.
+    // `peak` and to the alpha `bright` in 0.08 s, then fades out over 0.35 s, shrinking to `settle` when
+    // given. The glint keeps its own tint.
     static void sparkle(Sprite2D* glint, Rect2 area, float from, float peak,
-                        std::optional<float> settle = std::nullopt);
+                        std::optional<float> settle = std::nullopt, float bright_alpha = 0.9f);
 };
