@@ -270,10 +270,11 @@ void Session::letter_to_all(const String& title, const String& body, const Strin
     show_letter(title, body, signature);
 }
 
-void Session::show_letter(const String& /*title*/, const String& /*body*/, const String& /*signature*/) {
+void Session::show_letter(const String& title, const String& body, const String& signature) {
     if (!world) return;
-    // Gap: the bound world's letter reader "LetterPanel" shows it (`show_text`); the letter reader is not
-    // part of this build.
+    // The bound world's letter reader shows it, reached by name as the world's own children are.
+    if (Node* reader = world->get_node_or_null("LetterPanel"); reader && reader->has_method("show_text"))
+        reader->call("show_text", Array{Variant(title), Variant(body), Variant(signature)});
 }
 
 void Session::_show_letter(const Array& args) {

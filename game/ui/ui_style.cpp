@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/io/resource_loader.h"
+#include "engine/render/system_font.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -55,6 +56,26 @@ std::shared_ptr<Font> UiStyle::BODY_FONT() {
 
 std::shared_ptr<Font> UiStyle::HEADING_FONT() {
     return ResourceLoader::load<Font>(HEADING_FONT_PATH);
+}
+
+String UiStyle::serif_file() {
+    for (const char* family : SERIF_FAMILIES) {
+        String file = SystemFont::find_installed(family);
+        if (!file.empty()) return file;
+    }
+    return String();
+}
+
+std::shared_ptr<Font> UiStyle::SERIF_FONT() {
+    // Fontconfig's answer does not change while the game runs.
+    static const std::shared_ptr<Font> serif = [] {
+        const String file = serif_file();
+        if (file.empty()) return std::shared_ptr<Font>();
+        Error error = OK;
+        std::shared_ptr<Font> font = Font::load_from_file(file, error);
+        return error == OK && font && font->is_loaded() ? font : std::shared_ptr<Font>();
+    }();
+    return serif ? serif : BODY_FONT();
 }
 
 int UiStyle::text_size(int design_size) {

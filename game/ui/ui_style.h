@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "engine/core/color.h"
@@ -34,6 +35,13 @@ public:
     // The regular and the bold weight; the resource loader keeps one of each for everyone.
     static std::shared_ptr<Font> BODY_FONT();
     static std::shared_ptr<Font> HEADING_FONT();
+    // The serif face of letters and map titles: the first of these families that the system really
+    // holds (fontconfig's stand-in for a missing family does not count).
+    static constexpr std::array<const char*, 3> SERIF_FAMILIES{"Georgia", "Noto Serif", "DejaVu Serif"};
+    // The file of that face; empty when none of the families is installed.
+    static String serif_file();
+    // That face, else the body font. Looked up once per run.
+    static std::shared_ptr<Font> SERIF_FONT();
 
     static constexpr double TEXT_SCALE = 0.85;
     static constexpr int MIN_TEXT = 9;

@@ -17,6 +17,7 @@
 #include "game/ui/aubrel_show.h"
 #include "game/ui/dawn_glitch.h"
 #include "game/ui/game_menu.h"
+#include "game/ui/letter_panel.h"
 #include "game/ui/map_screen.h"
 #include "game/world/follow_camera.h"
 #include "game/world/forest_environment.h"
@@ -195,7 +196,8 @@ void World::_start() {
     }
 
     _add_atlas(entities);
-    // Gap: LetterPanel becomes child "LetterPanel".
+    // The reader finds the builder among its siblings, so it comes after it.
+    add_child(new LetterPanel());
     // Gap: the quest log receives `potion_sites` and its `bind` (player, fire, clock, wave, letter panel,
     // atlas); `bind_quests` of the HUD follows. The quest log holds only its curse so far.
     // Gap: SaveGame becomes child "SaveGame"; the menu's `class_chosen` starts it, and the wave's

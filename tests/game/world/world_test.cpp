@@ -49,7 +49,7 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
                                   "Regrowth",       "Quests",         "ForestEnvironment", "NightmareWave",
                                   "GameMenu",       "Builder",        "Survival",          "WorldAtmosphere",
                                   "Weather",        "WildSpawner",    "DawnGlitch",        "TheEntity",
-                                  "ProfileTracker", "WorldMap",       "MapScreen"}));
+                                  "ProfileTracker", "WorldMap",       "MapScreen",         "LetterPanel"}));
     EXPECT_EQ(static_cast<Node*>(world->atmosphere.get()), world->get_node("WorldAtmosphere"));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
