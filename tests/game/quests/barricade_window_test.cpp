@@ -27,6 +27,7 @@
 #include "game/services/services.h"
 #include "game/ui/letter_panel.h"
 #include "tests/support/canvas_window.h"
+#include "tests/support/night_scene.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
