@@ -6,6 +6,7 @@
 #include "engine/core/color.h"
 #include "engine/core/object.h"
 #include "engine/scene/canvas_layer.h"
+#include "game/ui/ui_style.h"
 
 class Button;
 class Control;
@@ -35,7 +36,7 @@ public:
     static constexpr double OPEN_VOLUME_DB = -6.0;
     static constexpr double OPEN_PITCH = 0.8;
     // The title's typeface: the first of these that is really installed.
-    static constexpr std::array<const char*, 3> SERIF_FAMILIES{"Georgia", "Noto Serif", "DejaVu Serif"};
+    static constexpr const std::array<const char*, 3>& SERIF_FAMILIES = UiStyle::SERIF_FAMILIES;
 
     struct LegendRow {
         const char* kind;

@@ -48,11 +48,8 @@ std::shared_ptr<Font> font_of_file(const String& file) {
 }  // namespace
 
 String MapScreen::serif_file() {
-    for (const char* family : SERIF_FAMILIES) {
-        String file = SystemFont::find_installed(family);
-        if (!file.empty()) return file;
-    }
-    return String();
+    // One lookup for every screen that sets a serif: the letters use it too.
+    return UiStyle::serif_file();
 }
 
 std::shared_ptr<Font> MapScreen::_title_font() {

@@ -14,6 +14,7 @@
 #include "game/services/services.h"
 #include "game/ui/game_menu.h"
 #include "game/ui/journal_paper.h"
+#include "game/ui/map_screen.h"
 #include "game/world/world.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/signal_recorder.h"
@@ -166,7 +167,7 @@ TEST_F(LetterPanelWorldTest, KeysPutTheLetterAwayBeforeThePlayerOrThePauseMenuSe
     EXPECT_EQ(taken, 1);
 }
 
-TEST_F(LetterPanelWorldTest, OpeningBuildModeClosesTheLetterAndALetterClosesBuildMode) {
+TEST_F(LetterPanelWorldTest, OpeningTheAtlasOrBuildModeClosesTheLetterAndALetterClosesThem) {
     World* world = start_playing();
     ASSERT_NE(world, nullptr);
     auto* panel = world->get_node_as<LetterPanel>("LetterPanel");
@@ -180,6 +181,10 @@ TEST_F(LetterPanelWorldTest, OpeningBuildModeClosesTheLetterAndALetterClosesBuil
     panel->show_text("A page", "Words.");
     EXPECT_TRUE(panel->is_open);
     EXPECT_FALSE(builder->is_open);
+    auto* atlas = world->get_node_as<MapScreen>("MapScreen");
+    ASSERT_NE(atlas, nullptr);
+    atlas->open();
+    EXPECT_FALSE(panel->is_open);
 }
 
 TEST_F(LetterPanelWorldTest, TheSessionShowsTheLettersAHostSendsInTheWorldsReader) {
