@@ -16,6 +16,8 @@
 #include "game/props/campfire.h"
 #include "game/props/grave_cross.h"
 #include "game/props/resource_pile.h"
+#include "game/quests/quest_pickup.h"
+#include "game/quests/stray_dog.h"
 #include "game/world/weather.h"
 
 const std::array<const char*, 100> NetSchema::FIELDS{"health",
@@ -141,10 +143,11 @@ std::pair<const ClassInfo*, Hooks> hooks_of() {
 // Every kind of this game that declares a hook of its own.
 const std::unordered_map<const ClassInfo*, Hooks>& declared_hooks() {
     static const std::unordered_map<const ClassInfo*, Hooks> table{
-        hooks_of<NightmareSpider>(), hooks_of<TheEntity>(), hooks_of<NightWatch>(),
-        hooks_of<SpikeTrap>(),       hooks_of<TarPot>(),    hooks_of<Trap>(),
-        hooks_of<BackpackPickup>(),  hooks_of<Campfire>(),  hooks_of<GraveCross>(),
-        hooks_of<ResourcePile>(),    hooks_of<Weather>(),   hooks_of<Player>()};
+        hooks_of<NightmareSpider>(), hooks_of<TheEntity>(),  hooks_of<NightWatch>(),
+        hooks_of<SpikeTrap>(),       hooks_of<TarPot>(),     hooks_of<Trap>(),
+        hooks_of<BackpackPickup>(),  hooks_of<Campfire>(),   hooks_of<GraveCross>(),
+        hooks_of<ResourcePile>(),    hooks_of<Weather>(),    hooks_of<Player>(),
+        hooks_of<StrayDog>(),        hooks_of<QuestPickup>()};
     return table;
 }
 

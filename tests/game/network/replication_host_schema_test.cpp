@@ -23,6 +23,10 @@
 #include "game/props/grave_cross.h"
 #include "game/props/resource_pile.h"
 #include "game/props/twine_bush.h"
+#include "game/quests/alchemist.h"
+#include "game/quests/barricade.h"
+#include "game/quests/quest_pickup.h"
+#include "game/quests/stray_dog.h"
 #include "game/world/nightmare_wave.h"
 #include "game/world/survival.h"
 #include "game/world/weather.h"
@@ -121,6 +125,11 @@ TEST(ReplicationHostSchema, EveryKindSendsExactlyItsStateAndMotionFields) {
          true,
          false},
         {"GraveCross", [] { return new GraveCross(); }, {"fallen_id", "lit"}, {}, true, false},
+        // The quest's pieces: the dog walks its figure on guests, a pickup glints there.
+        {"StrayDog", [] { return new StrayDog(); }, {"state", "guards_cleared"}, {}, true, false},
+        {"Alchemist", [] { return new Alchemist(); }, {"state"}, {}, false, false},
+        {"Barricade", [] { return new Barricade(); }, {"hits", "locked"}, {}, false, false},
+        {"QuestPickup", [] { return new QuestPickup(); }, {"_taken"}, {}, true, false},
         {"SpitterProjectile",
          [] { return new SpitterProjectile(); },
          {"web", "damage"},
