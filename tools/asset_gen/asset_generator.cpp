@@ -15,6 +15,7 @@
 #include "tools/asset_gen/forest_art.h"
 #include "tools/asset_gen/ground_art.h"
 #include "tools/asset_gen/harvest_art.h"
+#include "tools/asset_gen/quest_art.h"
 #include "tools/asset_gen/item_art.h"
 #include "tools/asset_gen/music_recipes.h"
 #include "tools/asset_gen/painter.h"
@@ -70,6 +71,9 @@ std::string paint_png(const AssetEntry& entry, const std::string& path) {
             break;
         case AssetFamily::PROP:
             WorldArt::paint_prop(p, entry);
+            break;
+        case AssetFamily::QUEST_ART:
+            QuestArt::paint(p, entry);
             break;
         case AssetFamily::HARVEST_PROP:
             HarvestArt::paint(p, entry);

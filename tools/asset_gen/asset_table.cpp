@@ -448,12 +448,26 @@ void add_bloodrot(std::vector<AssetEntry>& t) {
             }
 }
 
+void add_quest_art(std::vector<AssetEntry>& t) {
+    // Squares of 128: the totem stands on (64, 100) spanning 77 px, the research on (64, 118) spanning
+    // 110, the flask on (64, 116) spanning 96, both ruins on (64, 116) spanning 112.
+    const char* pictures[][2] = {{"assets/items/legacy/item_0812.png", "totem"},
+                                 {"assets/items/quests/research.png", "research"},
+                                 {"assets/items/legacy/item_0605.png", "flask"},
+                                 {"assets/environment/alchemist_74.png", "ruin_wall"},
+                                 {"assets/environment/alchemist_11.png", "ruin_pillar"}};
+    for (const auto& picture : pictures) t.push_back(icon(picture[0], AssetFamily::QUEST_ART, picture[1]));
+    // The dog house is the fourth 64 px square of its sheet, standing on (32, 59) of it.
+    t.push_back(sized("assets/doghouse.png", AssetFamily::QUEST_ART, "dog_house", 192, 64));
+}
+
 std::vector<AssetEntry> build() {
     std::vector<AssetEntry> t;
     add_items(t);
     add_skill_sheets(t);
     add_world_art(t);
     add_harvest_props(t);
+    add_quest_art(t);
     add_forest_art(t);
     add_figures(t);
     add_spiders(t);

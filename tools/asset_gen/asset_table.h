@@ -36,6 +36,7 @@ enum class AssetFamily {
     KIT_DETAIL,       // a small pixel-art fern, tuft of grass, mushroom or branch of the forest kit
     KIT_CATALOG,      // the forest kit's catalogue of its pictures, their sizes and feet
     FLAME_SHEET,      // the camp fire's pixel flames, frames side by side
+    QUEST_ART,        // the totem, the research, the tincture's flask, the ruins and the dog house's sheet
     FONT,             // a copied typeface
     SOUND_CUE,        // one variant of a sound cue
     DEATH_STING,      // the sound of a player's death

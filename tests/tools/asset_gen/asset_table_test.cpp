@@ -329,3 +329,45 @@ TEST(AssetTable, TheForestFloorTilesRepeatWithoutASeamAndDifferInEarth) {
     EXPECT_GT(green_share[balanced], green_share[earthy] + 0.1);
     EXPECT_GT(green_share[earthy], 0.1);
 }
+
+TEST(AssetTable, TheQuestsPicturesStandOnTheirFeetAndSpanTheirWidths) {
+    struct Row {
+        const char* logical;
+        int left, right;  // the columns the picture's foot square spans
+        int foot_y;
+        int span;  // the width the game maps onto the drawn width
+    };
+    const Row rows[] = {
+        {"assets/items/legacy/item_0812.png", 0, 128, 100, 77},
+        {"assets/items/quests/research.png", 0, 128, 118, 110},
+        {"assets/items/legacy/item_0605.png", 0, 128, 116, 96},
+        {"assets/environment/alchemist_74.png", 0, 128, 116, 112},
+        {"assets/environment/alchemist_11.png", 0, 128, 116, 112},
+        {"assets/doghouse.png", 128, 192, 59, 44},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.logical);
+        const AssetEntry* entry = AssetTable::find(row.logical);
+        ASSERT_NE(entry, nullptr);
+        Surface img(root_path(*entry));
+        ASSERT_TRUE(img.ok());
+        // The lowest mostly opaque row is the foot line (the soft ground shadow is fainter), and the
+        // opaque part is about as wide as the span the game maps to its width.
+        int lowest = -1, left = img.width(), right = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = row.left; x < row.right; ++x)
+                if (img.alpha(x, y) > 160) {
+                    lowest = y;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_NEAR(lowest, row.foot_y, 4);
+        EXPECT_NEAR(right - left + 1, row.span, row.span / 4);
+        // Nothing is painted outside the picture's own square.
+        int stray = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                stray += (x < row.left || x >= row.right) && img.alpha(x, y) > 0;
+        EXPECT_EQ(stray, 0);
+    }
+}
