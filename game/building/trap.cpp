@@ -13,10 +13,10 @@
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/audio/sfx.h"
+#include "game/fx/camera_shake.h"
 #include "game/fx/combat_fx.h"
 #include "game/network/session.h"
 #include "game/props/prop_art.h"
-#include "game/world/follow_camera.h"
 
 QCLASS_IMPL(Trap)
 
@@ -130,7 +130,7 @@ void Trap::_spring(Node2D* body) {
     Node* host = _effects_host();
     Sfx::play(TRAP_SNAP, host, at, 0.0);
     CombatFx::sparks(host, get_position(), 4.0, UP);
-    if (FollowCamera* camera = FollowCamera::current(get_tree())) camera->add_trauma(SNAP_TRAUMA);
+    CameraShake::shake(get_tree(), SNAP_TRAUMA);
     if (_timeline) _timeline->kill();
     _timeline = create_tween();
     if (!_timeline) return;
