@@ -19,7 +19,7 @@ protected:
     // Opens with `invite` and waits until the attempt ended or went past the service.
     void open_and_settle(const String& invite = String()) {
         lobby->open(invite);
-        ASSERT_TRUE(pump_until([&] { return !lobby->enabled; })) << session->status;
+        ASSERT_TRUE(pump_until([&] { return !lobby->enabled; }, 15.0)) << session->status;
     }
 };
 
@@ -53,7 +53,6 @@ TEST_F(OnlineLobbyOpening, CleansTheInviteAndSendsNothingForAnythingButTenDigits
 }
 
 TEST_F(OnlineLobbyOpening, EndsOnEveryAnswerThatIsAnErrorOrLacksWhatItMustCarry) {
-    lobby->request_timeout_ms = 400;
     struct Row {
         const char* what;
         const char* op;  // the request whose answer is scripted; "ticket" follows a real create
@@ -72,7 +71,7 @@ TEST_F(OnlineLobbyOpening, EndsOnEveryAnswerThatIsAnErrorOrLacksWhatItMustCarry)
         {"an error that is not a text", "create", 200, R"({"error":7})", NETWORK},
         {"an unknown error", "create", 409, R"({"error":"moon_phase"})", NETWORK},
         {"a JSON list", "create", 200, "[1,2]", NETWORK},
-        {"a time-out", "create", 200, "{}", NETWORK, 900},
+        {"a time-out", "create", 200, "{}", NETWORK, 3000},
         {"a 70 KB body", "create", 200, big, NETWORK},
         {"no token", "create", 201, R"({"room":)" + GOOD_ROOM + "}", NETWORK},
         {"an empty token", "create", 201, R"({"token":"","room":)" + GOOD_ROOM + "}", NETWORK},
@@ -100,6 +99,9 @@ TEST_F(OnlineLobbyOpening, EndsOnEveryAnswerThatIsAnErrorOrLacksWhatItMustCarry)
         SCOPED_TRACE(r.what);
         const size_t before = service.seen().size();
         service.script(r.op, r.status, r.body, r.delay_ms);
+        // Only the time-out row waits out a short limit; every other answer gets the whole default one,
+        // so a loaded machine never turns a scripted answer into a time-out.
+        lobby->request_timeout_ms = r.delay_ms > 0 ? 1500 : OnlineLobby::REQUEST_TIMEOUT_MS;
         open_and_settle(String(r.op) == "join" ? "AB12CDE34F" : "");
         EXPECT_EQ(session->status, r.message);
         EXPECT_FALSE(lobby->busy);
