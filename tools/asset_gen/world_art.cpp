@@ -252,32 +252,41 @@ void WorldArt::paint_structure(Painter& p, const AssetEntry& entry) {
             p.circle(x, 62, 6);
             p.stroke(IRON_LIGHT, 3);
         }
-    } else {  // night_watch: a post with a roof, its bell and a lantern
-        p.ground_shadow(64, 116, 44, 8);
-        stake(p, 40, 36, 118, 12);
-        stake(p, 88, 36, 118, 12);
-        p.poly({{20, 40}, {64, 8}, {108, 40}, {100, 44}, {28, 44}});
-        p.linear(hex(0x7a5030), hex(0x3a2414), 20, 8, 108, 44);
+    } else {  // night_watch: the watch's bell, hung by the top centre of the picture so that it swings there
+        // The iron loop it hangs by, from the hook at the very top.
+        p.rounded_rect(56, 0, 16, 18, 6);
+        p.linear(IRON_LIGHT, IRON_DARK, 56, 0, 72, 18);
         p.fill_ink(3);
-        p.rounded_rect(30, 88, 68, 8, 3);
-        p.linear(WOOD_LIGHT, WOOD_DARK, 0, 88, 0, 96);
-        p.fill_ink(2.5);
-        cairo_move_to(cr, 64, 44);
-        cairo_line_to(cr, 64, 50);
-        p.stroke(OUTLINE, 3);
+        p.rounded_rect(60, 4, 8, 10, 3);
+        p.solid(OUTLINE);
+        p.fill();
+        // The bell's body: a shoulder, flaring sides and a wide lip.
         cairo_new_path(cr);
-        cairo_move_to(cr, 54, 52);
-        cairo_curve_to(cr, 52, 68, 50, 74, 44, 80);
-        cairo_line_to(cr, 84, 80);
-        cairo_curve_to(cr, 78, 74, 76, 68, 74, 52);
-        cairo_curve_to(cr, 72, 46, 56, 46, 54, 52);
+        cairo_move_to(cr, 44, 26);
+        cairo_curve_to(cr, 48, 14, 80, 14, 84, 26);
+        cairo_curve_to(cr, 90, 56, 92, 82, 112, 100);
+        cairo_curve_to(cr, 116, 106, 110, 110, 104, 110);
+        cairo_line_to(cr, 24, 110);
+        cairo_curve_to(cr, 18, 110, 12, 106, 16, 100);
+        cairo_curve_to(cr, 36, 82, 38, 56, 44, 26);
         cairo_close_path(cr);
-        p.linear(hex(0xf2d48a), GOLD_DARK, 44, 46, 84, 80);
+        p.linear(hex(0xf2d48a), GOLD_DARK, 30, 16, 100, 110);
         p.fill_ink(3);
-        p.glow(100, 72, 22, FIRE, 0.7);
-        p.rounded_rect(94, 64, 12, 16, 3);
-        p.radial(100, 72, 10, hex(0xfff0b8), 1, EMBER, 1);
-        p.fill_ink(2);
+        // A band round the waist and the lip's rim.
+        cairo_move_to(cr, 33, 80);
+        cairo_curve_to(cr, 50, 86, 78, 86, 95, 80);
+        p.stroke(GOLD_DARK, 4);
+        p.rounded_rect(14, 100, 100, 10, 4);
+        p.linear(GOLD, GOLD_DARK, 0, 100, 0, 110);
+        p.fill_ink(2.5);
+        // Light on the shoulder and down one side.
+        cairo_move_to(cr, 52, 28);
+        cairo_curve_to(cr, 48, 50, 46, 70, 38, 90);
+        p.stroke(hex(0xfff4d0), 4, 0.55);
+        // The clapper showing under the lip.
+        p.circle(64, 116, 9);
+        p.linear(IRON_LIGHT, IRON_DARK, 56, 108, 72, 124);
+        p.fill_ink(2.5);
     }
 }
 
