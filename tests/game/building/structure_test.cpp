@@ -284,7 +284,7 @@ TEST_F(StructureTest, DismantlingTakesItDownOnceWithAHammerAndLeavesInStages) {
 }
 
 TEST_F(StructureTest, TheBuiltEffectIsAHammerAndDust) {
-    Structure* s = place(Blueprint::TAR, Vector2(16, 32));
+    Structure* s = place(Blueprint::SPIKES, Vector2(16, 32));
     session->mirrored.clear();
     s->play_built();
     const auto sounds = made("sfx");
