@@ -22,6 +22,8 @@ inline const StringName INTERACTABLES("interactables");
 inline const StringName LOOSE_POTIONS("loose_potions");
 // Built structures while they stand.
 inline const StringName STRUCTURES("structures");
+// The camp's night watch while it stands (at most one).
+inline const StringName NIGHT_WATCH("night_watch");
 // The night clock of the world.
 inline const StringName SURVIVAL("survival");
 // The quest log of the run.
