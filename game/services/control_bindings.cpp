@@ -32,6 +32,9 @@ std::vector<Binding> bindings() {
         {"map", d, {M::key(KEY_M), M::joy_button(JOY_BUTTON_RIGHT_STICK)}},
         {"sprint", d, {M::key(KEY_SHIFT)}},
         {"pause", d, {M::key(KEY_ESCAPE), M::joy_button(JOY_BUTTON_START)}},
+        {"inventory",
+         d,
+         {M::key(KEY_C), M::key(KEY_TAB), M::key(KEY_I), M::joy_button(JOY_BUTTON_LEFT_STICK)}},
     };
     static const std::vector<String> hotbar_names = [] {
         std::vector<String> names;

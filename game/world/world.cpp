@@ -17,6 +17,7 @@
 #include "game/ui/aubrel_show.h"
 #include "game/ui/dawn_glitch.h"
 #include "game/ui/game_menu.h"
+#include "game/ui/inventory_panel.h"
 #include "game/ui/letter_panel.h"
 #include "game/ui/map_screen.h"
 #include "game/world/follow_camera.h"
@@ -161,8 +162,11 @@ void World::_start() {
     }
     // The first listener of the struck hours, so the hour's regrown props are in place for the rest.
     if (Regrowth* regrown = regrowth.get()) regrown->bind(_survival.get(), _player());
-    // Gap: InventoryPanel, set up with the player and the builder, becomes child "InventoryPanel" directly
-    // after the menu in the child order.
+    auto* pack = new InventoryPanel();
+    pack->setup(_player(), builder);
+    add_child(pack);
+    // Directly after the menu, so that the pause key closes the pack before the menu can pause.
+    move_child(pack, menu->get_index() + 1);
     auto* the_entity = new TheEntity();
     the_entity->setup(_player(), _fire());
     add_child(the_entity);

@@ -45,6 +45,10 @@ TEST_F(ControlBindingsTest, TheStartUpDefinesTheAnnouncedBindings) {
         {"ui_accept", InputEventKey::make(KEY_ENTER, true)},
         {"pause", InputEventKey::make(KEY_ESCAPE, true)},
         {"pause", InputEventJoypadButton::make(JOY_BUTTON_START, true)},
+        {"inventory", InputEventKey::make(KEY_C, true)},
+        {"inventory", InputEventKey::make(KEY_TAB, true)},
+        {"inventory", InputEventKey::make(KEY_I, true)},
+        {"inventory", InputEventJoypadButton::make(JOY_BUTTON_LEFT_STICK, true)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
