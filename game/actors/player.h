@@ -214,6 +214,14 @@ public:
     bool is_wolf_form() const { return _wolf_form; }
     void set_wolf_form(bool on);
 
+    // The fields a guest keeps from its own simulation of its own avatar; replication leaves them alone.
+    static constexpr std::array<const char*, 6> PREDICTED{"travel_velocity", "move_input",  "jump_remaining",
+                                                          "boost_remaining", "_roll_time", "_roll_direction"};
+    static bool is_predicted(const StringName& field);
+    // A guest's own selection is younger than this: the host's older word about it waits.
+    static constexpr int64_t SELECTION_TRUST_MS = 1000;
+    bool predicting_selection() const;
+
     // Who drives this avatar, from the session and `network_id`.
     Role get_role() const;
     // The solo avatar, the host's own and a guest's own: the avatar this peer's player sees through.

@@ -1,6 +1,7 @@
 // The hotbar and the pack: choosing a slot, using what it holds, potions and food, dropping a stack,
 // the tool in hand, taking a calling, and what gathering yields.
 
+#include <algorithm>
 #include <fmt/format.h>
 
 #include <cmath>
@@ -53,6 +54,14 @@ void Player::select_slot(int64_t slot) {
     selected_slot = slot;
     selected_changed.emit(slot);
     _sync_held();
+}
+
+bool Player::is_predicted(const StringName& field) {
+    return std::find(PREDICTED.begin(), PREDICTED.end(), field.str()) != PREDICTED.end();
+}
+
+bool Player::predicting_selection() const {
+    return static_cast<int64_t>(Clock::get_ticks_msec()) - _selected_at < SELECTION_TRUST_MS;
 }
 
 bool Player::use_slot(int64_t slot) {

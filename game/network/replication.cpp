@@ -116,17 +116,15 @@ void Replication::_register_calls() {
     MultiplayerAPI* api = _api();
     if (!api) return;
     using MP = MultiplayerPeer;
-    // Registered on every peer: the host names them to send, a guest to hear them. Gap: a guest's
-    // handling of the four calls (its copies, their motion, the effects and the end page) is not part of
-    // this build, so a guest hears them and leaves its world as it is.
-    api->register_call(
-        STATE_UPDATE, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 6), [](const Array&) {}, this);
-    api->register_call(
-        MOTION, host_call(MP::TRANSFER_MODE_UNRELIABLE, MOTION_CHANNEL, 2), [](const Array&) {}, this);
-    api->register_call(
-        FX, host_call(MP::TRANSFER_MODE_UNRELIABLE, FX_CHANNEL, 3), [](const Array&) {}, this);
-    api->register_call(
-        END, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 2), [](const Array&) {}, this);
+    // Registered on every peer: the host names them to send, a guest hears them.
+    api->register_call(STATE_UPDATE, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 6),
+                       [this](const Array& a) { _on_state_update(a); }, this);
+    api->register_call(MOTION, host_call(MP::TRANSFER_MODE_UNRELIABLE, MOTION_CHANNEL, 2),
+                       [this](const Array& a) { _on_motion(a); }, this);
+    api->register_call(FX, host_call(MP::TRANSFER_MODE_UNRELIABLE, FX_CHANNEL, 3),
+                       [this](const Array& a) { _on_fx(a); }, this);
+    api->register_call(END, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 2), [this](const Array& a) { _on_end(a); },
+                       this);
 }
 
 void Replication::_start() {
@@ -166,8 +164,11 @@ void Replication::_start() {
         if (auto* survival = world->get_node_as<Survival>("Survival"))
             survival->ended.connect(this, &Replication::_on_ended);
     }
-    // Gap: on a guest, each tracked entity's own steps, input and smoothing are switched off and the
-    // world's regrowth and checkpoint steps stop; a guest's copies are not part of this build.
+    if (!host) {
+        // A guest's world regrows and saves nothing: the host's does.
+        for (const char* name : {"Regrowth", "SaveGame"})
+            if (Node* step = world->get_node_or_null(name)) step->set_process(false);
+    }
 }
 
 void Replication::_track(const String& id, Node* object) {
@@ -180,8 +181,20 @@ void Replication::_track(const String& id, Node* object) {
     if (Session::runs_rules(this)) {
         entry.factory = factory_of(object);
         _scan.push_back(id);
+    } else {
+        _client_switches(object);
     }
     Tracked& kept = _tracked.emplace(id, std::move(entry)).first->second;
     _order.push_back(id);
     _entries.push_back(&kept);
+}
+
+size_t Replication::buffered(const String& net_id) const {
+    auto it = _copies.find(net_id);
+    return it == _copies.end() ? 0 : it->second.buffer.size();
+}
+
+bool Replication::is_active(const String& net_id) const {
+    auto it = _copies.find(net_id);
+    return it != _copies.end() && it->second.active;
 }

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -49,6 +52,19 @@ public:
     static const std::array<Factory, 18> FACTORIES;
     // The row the object matches first, -1 when none.
     static int factory_of(const Node* object);
+
+    // A guest's copies are shown this far behind the host, on a clock that follows the host's time.
+    static constexpr size_t BUFFER = 8;
+    static constexpr double INTERPOLATION_DELAY = 0.1;
+    static constexpr double MAX_JITTER = 0.15;
+    static constexpr double EXTRAPOLATION = 0.05;
+    static constexpr double SNAP_DISTANCE = 160.0;
+    // Per second: the offset falls by OFFSET_DRIFT and the jitter by JITTER_DRIFT. The shown time jumps
+    // when it is off by more than JUMP, else bends its rate by at most RATE_BEND.
+    static constexpr double OFFSET_DRIFT = 0.01;
+    static constexpr double JITTER_DRIFT = 0.02;
+    static constexpr double JUMP = 0.25;
+    static constexpr double RATE_BEND = 0.1;
 
     // The remote calls.
     static inline const StringName STATE_UPDATE{"_state_update"};
@@ -108,7 +124,18 @@ public:
         StringName a;
     };
 
+    // A guest's clock: host time minus local time (NaN before the first message), the jitter, and the
+    // host time being shown (NaN before the first frame); whether the first full state has arrived.
+    double clock_offset() const { return _offset; }
+    double jitter() const { return _jitter; }
+    double render_time() const { return _render; }
+    bool is_synced() const { return _synced; }
+    // The number of records buffered for a copy, and whether its buffer is being played.
+    size_t buffered(const String& net_id) const;
+    bool is_active(const String& net_id) const;
+
     void _ready() override;
+    void _process(double delta) override;
     void _physics_process(double delta) override;
 
 private:
@@ -127,6 +154,20 @@ private:
         int64_t hot_at = -1;          // the tick of the last change, -1 while not hot
         int64_t due_at = -1;          // the tick it was last due in the scan
         uint32_t hash = 0;            // spreads a far entity's sends over the ticks
+    };
+    // A guest's copy of one entity: its buffered records [host time, record, applied] in increasing time,
+    // whether the buffer is being played, and the last record passed by.
+    struct Buffered {
+        double time = 0.0;
+        Array record;
+        bool applied = false;
+    };
+    struct Copy {
+        std::deque<Buffered> buffer;
+        bool active = false;
+        bool has_trail = false;
+        double trail_time = 0.0;
+        Vector2 trail_root;
     };
     struct Sent {
         int64_t version = -1;
@@ -162,6 +203,35 @@ private:
     static std::vector<PoseSlot> _pose_slots(Node* object, const NetSchema& schema);
     static Dictionary _baseline_of(const std::vector<PoseSlot>& poses);
 
+    // A guest's side (replication_client.cpp, replication_motion.cpp).
+    bool _own(const Node* object) const;
+    void _client_switches(Node* object);
+    void _on_state_update(const Array& args);
+    void _on_motion(const Array& args);
+    void _on_fx(const Array& args);
+    void _on_end(const Array& args);
+    static bool _fits_field(const PropertyInfo& field, const Variant& value);
+    static bool _is_record(const Array& record);
+    // A record's root as a transform: a position gives one with that origin and no turn; false when the
+    // root is neither a finite position nor a finite transform.
+    static bool _root_transform(const Variant& root, Transform2D& out);
+    void _set_fields(Node* object, const Dictionary& state);
+    Node* _create(const Dictionary& record) const;
+    void _spawn(const String& id, const Dictionary& record, double time);
+    void _remove(const String& id);
+    void _apply_state(Node* object, const Dictionary& state);
+    void _apply_player_state(Player* player, const Dictionary& state);
+    static double _local_now();
+    void _observe(double host_time);
+    void _advance_clock();
+    void _swing_and_face(Player* player, const Array& extra, bool passed);
+    void _apply_motion(const String& id, Node* object, const Array& record, bool passed);
+    void _own_motion(Player* player, const Array& record);
+    void _blend(const String& id, Node* object, const Array& from, const Array& to, float weight);
+    bool _extrapolate(Node* object, const Copy& copy, const Buffered& last);
+    void _announce(Node* object);
+    void _refocus();
+
     Session* _session() const;
     MultiplayerAPI* _api() const;
 
@@ -184,4 +254,12 @@ private:
     std::vector<String> _due;
     std::vector<String> _sampled_now;
     double _tick_usec = 0.0;
+
+    std::unordered_map<String, Copy> _copies;
+    double _offset = std::numeric_limits<double>::quiet_NaN();
+    double _jitter = 0.0;
+    double _render = std::numeric_limits<double>::quiet_NaN();
+    std::optional<double> _last_frame;
+    bool _synced = false;
+    bool _ended = false;
 };
