@@ -7,6 +7,8 @@
 #include "engine/scene/node2d.h"
 #include "game/audio/sfx.h"
 #include "game/fx/combat_fx.h"
+#include "game/network/replication.h"
+#include "game/network/session.h"
 
 namespace {
 
@@ -93,10 +95,13 @@ int whole(const Variant& v) {
     return static_cast<int>(v.to_int());
 }
 
-// A mote's target is found among the client's replicated nodes by the network id the host sent.
+// A mote's target is found among the client's replicated nodes by the net id the host sent.
 Node2D* replicated_node(Node* host, const Variant& net_id) {
-    // Gap: the replication node keeps the index of replicated nodes by network id; until it exists, the
-    // target is looked for among the host's children (the client's `Entities`), where players live.
+    const Session* session = host ? Session::of(host->get_tree()) : nullptr;
+    Node* world = session ? session->world.get() : nullptr;
+    if (auto* replication = world ? world->get_node_as<Replication>("Replication") : nullptr)
+        return dynamic_cast<Node2D*>(replication->tracked(net_id.to_string()));
+    // Without a run's replication, only the host's own children carry tags.
     for (Node* child : host->get_children()) {
         auto* node = dynamic_cast<Node2D*>(child);
         if (node && node->has_meta("net_id") && node->get_meta("net_id").to_string() == net_id.to_string())
