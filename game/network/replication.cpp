@@ -21,7 +21,6 @@ QCLASS_IMPL(Replication)
 
 namespace {
 
-const StringName NET_ID("net_id");
 
 // The world root's children that every peer tracks under their own names, in this order.
 constexpr std::array<const char*, 5> NAMED{"Survival", "NightmareWave", "Quests", "TheEntity", "Weather"};

@@ -66,6 +66,22 @@ public:
     static constexpr double JUMP = 0.25;
     static constexpr double RATE_BEND = 0.1;
 
+    // The keys of a full record and of a pose, as they travel.
+    static inline const Variant STATE_KEY{"state"};
+    static inline const Variant BASELINE_KEY{"baseline"};
+    static inline const Variant MOTION_KEY{"motion"};
+    static inline const Variant FACTORY_KEY{"factory"};
+    static inline const Variant T_KEY{"t"};
+    static inline const Variant V_KEY{"v"};
+    static inline const Variant M_KEY{"m"};
+    static inline const Variant S_KEY{"s"};
+    static inline const Variant F_KEY{"f"};
+    static inline const Variant H_KEY{"h"};
+    static inline const Variant Y_KEY{"y"};
+    static inline const Variant A_KEY{"a"};
+    static inline const StringName NET_ID{"net_id"};
+    static inline const StringName SWING_SERIAL{"network_swing_serial"};
+
     // The remote calls.
     static inline const StringName STATE_UPDATE{"_state_update"};
     static inline const StringName MOTION{"_motion"};

@@ -35,11 +35,6 @@
 
 namespace {
 
-const StringName NET_ID("net_id");
-const Variant STATE_KEY("state");
-const Variant BASELINE_KEY("baseline");
-const Variant MOTION_KEY("motion");
-const Variant FACTORY_KEY("factory");
 const Variant VISIBLE_KEY(String("@visible"));
 const Variant MODULATE_KEY(String("@modulate"));
 const Variant INVENTORY_KEY(String("@inventory"));
@@ -57,6 +52,13 @@ const Variant COUNT_KEY("count");
 
 // The most slots a pack can have: the base row and two backpacks.
 constexpr int64_t MOST_SLOTS = Inventory::BASE_SLOTS + Inventory::MAX_BACKPACKS * Inventory::BACKPACK_SLOTS;
+
+// A value of the record under `key` when it is of that type, else nothing; it lives as long as the record.
+template <class T>
+const T* field_of(const Dictionary& record, const Variant& key) {
+    const Variant* value = record.find(key);
+    return value ? value->get_if<T>() : nullptr;
+}
 
 bool finite_colour(const Color& c) {
     return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
@@ -120,7 +122,8 @@ bool is_material_counts(const Variant& value) {
     for (int64_t i = 0; i < counts->size(); ++i) {
         const Variant& id = counts->key_at(i);
         const Variant& count = counts->value_at(i);
-        if (id.get_type() != Variant::STRING_NAME || !Inventory::is_material(id.to_string_name())) return false;
+        if (id.get_type() != Variant::STRING_NAME || !Inventory::is_material(id.to_string_name()))
+            return false;
         if (count.get_type() != Variant::INT || count.to_int() < 0) return false;
     }
     return true;
@@ -156,8 +159,10 @@ void Replication::_on_state_update(const Array& args) {
     const Dictionary* spawns = args[1].get_if<Dictionary>();
     const Dictionary* changes = args[2].get_if<Dictionary>();
     const Array* removed = args[3].get_if<Array>();
-    const bool realm_ok = args[4].get_type() == Variant::INT && (args[4].to_int() == 0 || args[4].to_int() == 1);
-    if (!std::isfinite(time) || !spawns || !changes || !removed || !realm_ok || args[5].get_type() != Variant::BOOL)
+    const bool realm_ok =
+        args[4].get_type() == Variant::INT && (args[4].to_int() == 0 || args[4].to_int() == 1);
+    if (!std::isfinite(time) || !spawns || !changes || !removed || !realm_ok ||
+        args[5].get_type() != Variant::BOOL)
         return;
     if (std::isnan(_offset)) _observe(time);
     std::vector<String> removals;
@@ -199,7 +204,7 @@ void Replication::_set_fields(Node* object, const Dictionary& state) {
 }
 
 Node* Replication::_create(const Dictionary& record) const {
-    const Dictionary* state = record.get(STATE_KEY, Variant()).get_if<Dictionary>();
+    const Dictionary* state = field_of<Dictionary>(record, STATE_KEY);
     if (!state) return nullptr;
     if (const Variant* blueprint = state->find(Variant(String("@blueprint")))) {
         const Blueprint* entry = blueprint->get_type() == Variant::STRING_NAME
@@ -238,9 +243,9 @@ Node* Replication::_create(const Dictionary& record) const {
 }
 
 void Replication::_spawn(const String& id, const Dictionary& record, double time) {
-    const Dictionary* state = record.get(STATE_KEY, Variant()).get_if<Dictionary>();
-    const Dictionary* baseline = record.get(BASELINE_KEY, Variant()).get_if<Dictionary>();
-    const Array* motion = record.get(MOTION_KEY, Variant()).get_if<Array>();
+    const Dictionary* state = field_of<Dictionary>(record, STATE_KEY);
+    const Dictionary* baseline = field_of<Dictionary>(record, BASELINE_KEY);
+    const Array* motion = field_of<Array>(record, MOTION_KEY);
     if (!state || !baseline || !motion || !_is_record(*motion)) return;
     Node* object = tracked(id);
     if (!object) {
@@ -272,8 +277,12 @@ void Replication::_remove(const String& id) {
     Node* object = tracked(id);
     // This peer's own character is its own to keep, whatever the host says.
     if (object && _own(object)) return;
+    auto at = std::find(_order.begin(), _order.end(), id);
+    if (at != _order.end()) {
+        _entries.erase(_entries.begin() + (at - _order.begin()));
+        _order.erase(at);
+    }
     _tracked.erase(id);
-    _order.erase(std::remove(_order.begin(), _order.end(), id), _order.end());
     _copies.erase(id);
     if (object && !object->is_queued_for_deletion()) object->queue_free();
 }
@@ -304,7 +313,8 @@ void Replication::_apply_player_state(Player* player, const Dictionary& state) {
     auto has = [&](const StringName& name) { return state.has(Variant(name.str())); };
     for (const PropertyInfo* field : schema.state) {
         if (field->name == DEAD) continue;
-        if (own && (Player::is_predicted(field->name) || (field->name == SELECTED_SLOT && player->predicting_selection())))
+        if (own && (Player::is_predicted(field->name) ||
+                    (field->name == SELECTED_SLOT && player->predicting_selection())))
             continue;
         const Variant* value = state.find(Variant(field->name.str()));
         if (value && _fits_field(*field, *value)) field->set(*player, *value);
@@ -319,8 +329,8 @@ void Replication::_apply_player_state(Player* player, const Dictionary& state) {
     Inventory& pack = *player->inventory;
     const Variant* slots = state.find(INVENTORY_KEY);
     const Variant* backpacks = state.find(BACKPACKS_KEY);
-    const bool backpacks_ok = backpacks && backpacks->get_type() == Variant::INT && backpacks->to_int() >= 0 &&
-                              backpacks->to_int() <= Inventory::MAX_BACKPACKS;
+    const bool backpacks_ok = backpacks && backpacks->get_type() == Variant::INT &&
+                              backpacks->to_int() >= 0 && backpacks->to_int() <= Inventory::MAX_BACKPACKS;
     const bool slots_ok = slots && is_slot_list(*slots);
     if (slots_ok) {
         std::vector<Inventory::Slot> taken;
@@ -329,7 +339,8 @@ void Replication::_apply_player_state(Player* player, const Dictionary& state) {
             if (s.empty())
                 taken.push_back({});
             else
-                taken.push_back({s.get(ID_KEY).to_string_name(), static_cast<int>(s.get(COUNT_KEY).to_int())});
+                taken.push_back(
+                    {s.get(ID_KEY).to_string_name(), static_cast<int>(s.get(COUNT_KEY).to_int())});
         }
         if (taken != pack.slots) {
             const bool resized = taken.size() != pack.slots.size();
@@ -349,9 +360,11 @@ void Replication::_apply_player_state(Player* player, const Dictionary& state) {
         Cost counts;
         const Dictionary& m = materials->to_dictionary();
         for (int64_t i = 0; i < m.size(); ++i)
-            counts.set(m.key_at(i).to_string_name(), static_cast<int>(std::min<int64_t>(m.value_at(i).to_int(), INT32_MAX)));
+            counts.set(m.key_at(i).to_string_name(),
+                       static_cast<int>(std::min<int64_t>(m.value_at(i).to_int(), INT32_MAX)));
         pack.materials = counts;
-        for (const StringName& material : Items::MATERIALS) pack.changed.emit(material, pack.count(material), 0);
+        for (const StringName& material : Items::MATERIALS)
+            pack.changed.emit(material, pack.count(material), 0);
         pack.slots_changed.emit();
     }
     if (has(SELECTED_SLOT) || slots_ok) {
@@ -380,5 +393,6 @@ void Replication::_on_end(const Array& args) {
     _ended = true;
     Node* world = _world.get();
     auto* menu = world ? world->get_node_as<GameMenu>("GameMenu") : nullptr;
-    if (menu) menu->show_end(args[0].to_bool(), args[1].to_string(), world->get_node_as<Survival>("Survival"));
+    if (menu)
+        menu->show_end(args[0].to_bool(), args[1].to_string(), world->get_node_as<Survival>("Survival"));
 }

@@ -21,11 +21,6 @@
 
 namespace {
 
-const StringName NET_ID("net_id");
-const Variant STATE_KEY("state");
-const Variant BASELINE_KEY("baseline");
-const Variant MOTION_KEY("motion");
-const Variant FACTORY_KEY("factory");
 
 int64_t estimate_of(const Variant& record, const String& id) {
     return static_cast<int64_t>(VariantCodec::encoded_size(record) + id.size() + 8);

@@ -21,15 +21,6 @@
 
 namespace {
 
-const Variant T_KEY("t");
-const Variant V_KEY("v");
-const Variant M_KEY("m");
-const Variant S_KEY("s");
-const Variant F_KEY("f");
-const Variant H_KEY("h");
-const Variant Y_KEY("y");
-const Variant A_KEY("a");
-const StringName SWING_SERIAL("network_swing_serial");
 
 bool finite_colour(const Color& c) {
     return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
@@ -48,7 +39,8 @@ Node* at_path(Node* root, const String& path) {
         size_t slash = path.find('/', start);
         if (slash == String::npos) slash = path.size();
         const String part = path.substr(start, slash - start);
-        if (part.empty() || part.size() > 6 || !std::all_of(part.begin(), part.end(), ::isdigit)) return nullptr;
+        if (part.empty() || part.size() > 6 || !std::all_of(part.begin(), part.end(), ::isdigit))
+            return nullptr;
         const size_t index = std::stoul(part);
         const auto& children = node->get_children();
         if (index >= children.size()) return nullptr;
@@ -63,7 +55,8 @@ Node* at_path(Node* root, const String& path) {
 void set_pose(Node2D* node, const Variant& key, const Variant& value) {
     const String k = key.to_string();
     if (k == "t") {
-        if (const Transform2D* t = value.get_if<Transform2D>(); t && finite_transform(*t)) node->set_transform(*t);
+        if (const Transform2D* t = value.get_if<Transform2D>(); t && finite_transform(*t))
+            node->set_transform(*t);
     } else if (k == "v") {
         if (value.get_type() == Variant::BOOL) node->set_visible(value.to_bool());
     } else if (k == "m") {
@@ -81,7 +74,8 @@ void set_pose(Node2D* node, const Variant& key, const Variant& value) {
     } else if (auto* animated = dynamic_cast<AnimatedSprite2D*>(node)) {
         if (k == "a" && value.get_type() == Variant::STRING_NAME) {
             const auto frames = animated->get_sprite_frames();
-            if (frames && frames->has_animation(value.to_string_name())) animated->set_animation(value.to_string_name());
+            if (frames && frames->has_animation(value.to_string_name()))
+                animated->set_animation(value.to_string_name());
         } else if (k == "f" && value.get_type() == Variant::INT && value.to_int() >= 0) {
             const auto frames = animated->get_sprite_frames();
             if (frames && value.to_int() < frames->get_frame_count(animated->get_animation()))
@@ -114,7 +108,6 @@ bool Replication::_root_transform(const Variant& root, Transform2D& out) {
     }
     return false;
 }
-
 
 double Replication::_local_now() {
     return static_cast<double>(Clock::get_ticks_usec()) / 1e6;
@@ -227,7 +220,8 @@ void Replication::_swing_and_face(Player* player, const Array& extra, bool passe
     }
     if (passed || (player->weapon && player->weapon->is_swinging()) || !player->animation) return;
     const double angle = static_cast<double>(extra[0].to_int()) * M_PI / 4.0;
-    player->animation->face(Vector2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))));
+    player->animation->face(
+        Vector2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))));
 }
 
 void Replication::_apply_motion(const String& id, Node* object, const Array& record, bool passed) {
@@ -256,7 +250,9 @@ void Replication::_apply_motion(const String& id, Node* object, const Array& rec
             const Dictionary* base = baseline.value_at(i).get_if<Dictionary>();
             auto* part = dynamic_cast<Node2D*>(at_path(object, baseline.key_at(i).to_string()));
             if (!base || !part) continue;
-            const Dictionary* pose = visuals.find(baseline.key_at(i)) ? visuals.find(baseline.key_at(i))->get_if<Dictionary>() : nullptr;
+            const Dictionary* pose = visuals.find(baseline.key_at(i))
+                                         ? visuals.find(baseline.key_at(i))->get_if<Dictionary>()
+                                         : nullptr;
             for (int64_t k = 0; k < base->size(); ++k) {
                 const Variant* now = pose ? pose->find(base->key_at(k)) : nullptr;
                 set_pose(part, base->key_at(k), now ? *now : base->value_at(k));
@@ -271,7 +267,8 @@ void Replication::_own_motion(Player* player, const Array& record) {
     const Array& fields = record[1].to_array();
     if (fields.size() == static_cast<int64_t>(schema.motion.size())) {
         for (size_t i = 0; i < schema.motion.size(); ++i) {
-            if (Player::is_predicted(schema.motion[i]->name) || !_fits_field(*schema.motion[i], fields[i])) continue;
+            if (Player::is_predicted(schema.motion[i]->name) || !_fits_field(*schema.motion[i], fields[i]))
+                continue;
             schema.motion[i]->set(*player, fields[i]);
         }
     }

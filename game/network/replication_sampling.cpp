@@ -23,19 +23,10 @@ const StringName BLUEPRINT("@blueprint");
 const StringName INVENTORY("@inventory");
 const StringName BACKPACKS("@backpacks");
 const StringName MATERIALS("@materials");
-const StringName SWING_SERIAL("network_swing_serial");
 const StringName ACK("network_ack");
 
 const Variant ID_KEY("id");
 const Variant COUNT_KEY("count");
-const Variant T_KEY("t");
-const Variant V_KEY("v");
-const Variant M_KEY("m");
-const Variant S_KEY("s");
-const Variant F_KEY("f");
-const Variant H_KEY("h");
-const Variant Y_KEY("y");
-const Variant A_KEY("a");
 
 bool lists(const std::vector<Node*>& visuals, const Node* node) {
     return std::find(visuals.begin(), visuals.end(), node) != visuals.end();

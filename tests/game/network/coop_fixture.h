@@ -202,6 +202,27 @@ protected:
         return actors.size() == 2 ? actors[1].second.get() : nullptr;
     }
 
+    // A guest with a world joins a lobby that a stranger hosts by hand (it speaks "_register",
+    // "_roster", "_begin", "_loaded" and "_launch"), is given the roster of (Wren, ranger) and itself
+    // (Ash, cleric), loads and launches. Answers the guest's peer id on the stranger's side.
+    int64_t launch_under_stranger(Peer& guest, Stranger& host) {
+        EXPECT_EQ(guest.session->join(LOBBY), OK);
+        EXPECT_TRUE(run_until([&] { return !host.heard_of("_register").empty(); }));
+        if (host.api.get_peers().empty()) return 0;
+        const int64_t id = host.api.get_peers().front();
+        auto member = [](int64_t seat, const char* name, const char* role) {
+            return Dictionary{{"seat", seat},  {"name", name},           {"role", StringName(role)},
+                              {"ready", true}, {"prestige", int64_t(0)}, {"boons", Array()}};
+        };
+        const Dictionary roster{{int64_t(1), member(1, "Wren", "ranger")}, {id, member(id, "Ash", "cleric")}};
+        host.api.rpc_id(id, StringName("_roster"), Array{roster});
+        host.api.rpc_id(id, StringName("_begin"));
+        EXPECT_TRUE(run_until([&] { return !host.heard_of("_loaded").empty(); }));
+        host.api.rpc_id(id, StringName("_launch"));
+        EXPECT_TRUE(run_until([&] { return !guest.tree->is_paused(); }));
+        return id;
+    }
+
     std::shared_ptr<InProcessNetwork> network;
     std::vector<std::unique_ptr<Peer>> peers;
     std::vector<std::unique_ptr<Stranger>> strangers;

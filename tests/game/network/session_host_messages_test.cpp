@@ -21,19 +21,8 @@ protected:
         host->speaks({"_register", "_roster", "_begin", "_loaded", "_launch", "_player_hurt", "_ping",
                       "show_letter", "action_result"});
         host->speaks("_ui_sound", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, 4);
-        ASSERT_EQ(guest->session->join(LOBBY), OK);
-        ASSERT_TRUE(run_until([&] { return !host->heard_of("_register").empty(); }));
-        id = host->api.get_peers().front();
-        auto member = [](int64_t seat, const char* name, const char* role) {
-            return Dictionary{{"seat", seat},  {"name", name},           {"role", StringName(role)},
-                              {"ready", true}, {"prestige", int64_t(0)}, {"boons", Array()}};
-        };
-        const Dictionary roster{{int64_t(1), member(1, "Wren", "ranger")}, {id, member(id, "Ash", "cleric")}};
-        host->api.rpc_id(id, StringName("_roster"), Array{roster});
-        host->api.rpc_id(id, StringName("_begin"));
-        ASSERT_TRUE(run_until([&] { return !host->heard_of("_loaded").empty(); }));
-        host->api.rpc_id(id, StringName("_launch"));
-        ASSERT_TRUE(run_until([&] { return !guest->tree->is_paused(); }));
+        id = launch_under_stranger(*guest, *host);
+        ASSERT_NE(id, 0);
         ASSERT_EQ(guest->session->actors.size(), 2u);
     }
 

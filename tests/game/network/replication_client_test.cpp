@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/ui/label.h"
+#include "game/actors/player.h"
+#include "game/building/structure.h"
+#include "game/items/items.h"
+#include "game/network/replication.h"
+#include "game/network/session.h"
+#include "game/props/resource_pile.h"
+#include "game/ui/game_menu.h"
+#include "tests/game/network/coop_fixture.h"
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// A guest's session with the real world, in a run whose host is a stranger sending replication's
+// messages by hand, as a hostile host could.
+class ReplicationClientFixture : public CoopTest {
+protected:
+    void SetUp() override {
+        CoopTest::SetUp();
+        guest = &add_peer("Ash", StringName("cleric"));
+        host = &add_stranger(true);
+        host->speaks({"_register", "_roster", "_begin", "_loaded", "_launch", "_player_hurt", "_ping",
+                      "show_letter", "action_result", "_state_update", "_end"});
+        host->speaks("_motion", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, Replication::MOTION_CHANNEL);
+        host->speaks("_fx", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, Replication::FX_CHANNEL);
+        host->speaks("_command", MultiplayerPeer::TRANSFER_MODE_RELIABLE, 2);
+        id = launch_under_stranger(*guest, *host);
+        ASSERT_NE(id, 0);
+        replication = guest->session->world->get_node_as<Replication>("Replication");
+        ASSERT_NE(replication, nullptr);
+        own = guest->session->actors[1].second.get();
+    }
+
+    // The least full record of an entity the guest already has.
+    static Dictionary still(const Variant& root = Variant()) {
+        return Dictionary{{"state", Dictionary()},
+                          {"baseline", Dictionary()},
+                          {"motion", Array{root, Array(), Dictionary(), Variant()}},
+                          {"factory", int64_t(-1)}};
+    }
+    // An initial update that keeps every id the guest tracks, with `extra` spawns added.
+    Dictionary everything_but(const String& left_out) const {
+        Dictionary spawns;
+        for (const String& net_id : replication->tracked_ids())
+            if (net_id != left_out) spawns.set(Variant(net_id), still());
+        return spawns;
+    }
+    void update(double time, const Dictionary& spawns, const Dictionary& changes = Dictionary(),
+                const Array& removed = Array(), bool initial = false, int64_t realm = 0) {
+        host->api.rpc_id(id, StringName("_state_update"),
+                         Array{time, spawns, changes, removed, realm, initial});
+        frames(2);
+    }
+    void motion(double time, const Dictionary& batch) {
+        host->api.rpc_id(id, StringName("_motion"), Array{time, batch});
+    }
+    static Array record_at(Vector2 at) { return Array{at, Array(), Dictionary(), Variant()}; }
+    // The first tracked pile of the generated world, its id and itself.
+    String pile_id() const {
+        for (const String& net_id : replication->tracked_ids())
+            if (dynamic_cast<ResourcePile*>(replication->tracked(net_id))) return net_id;
+        return String();
+    }
+
+    Peer* guest = nullptr;
+    Stranger* host = nullptr;
+    int64_t id = 0;
+    Replication* replication = nullptr;
+    Player* own = nullptr;
+};
+
+using ReplicationClientState = ReplicationClientFixture;
+using ReplicationClientMotion = ReplicationClientFixture;
+using ReplicationClientHostile = ReplicationClientFixture;
+
+}  // namespace
+
+TEST_F(ReplicationClientState, AnInitialUpdateRemovesWhatTheHostLacksAndCreatesWhatTheGuestLacks) {
+    const String gone = pile_id();
+    ASSERT_FALSE(gone.empty());
+    ObjectRef<Node> felled(replication->tracked(gone));
+    Dictionary spawns = everything_but(gone);
+    auto pile = [](Variant resource, Variant amount, Variant title) {
+        Dictionary state;
+        if (resource.get_type() != Variant::NIL) state.set("resource", resource);
+        if (amount.get_type() != Variant::NIL) state.set("amount", amount);
+        if (title.get_type() != Variant::NIL) state.set("title", title);
+        Dictionary record = still(Vector2(300, 40));
+        record.set("state", state);
+        record.set("factory", int64_t(4));
+        return record;
+    };
+    spawns.set("d1", pile(Variant(Items::STONE), Variant(int64_t(3)), Variant(String("crushed stone"))));
+    spawns.set("d2", pile(Variant(Items::BONE), Variant(int64_t(2)), Variant()));
+    Dictionary trap = still(Vector2(80, 80));
+    trap.set("state", Dictionary{{"@blueprint", StringName("trap")}, {"facing", int64_t(1)}});
+    spawns.set("d3", trap);
+    Dictionary unknown = still(Vector2(1, 1));
+    unknown.set("factory", int64_t(99));
+    spawns.set("d4", unknown);
+    update(10.0, spawns, Dictionary(), Array(), true);
+
+    EXPECT_TRUE(replication->is_synced());
+    EXPECT_EQ(replication->tracked(gone), nullptr);
+    EXPECT_EQ(felled.get(), nullptr);  // freed
+    auto* rubble = dynamic_cast<ResourcePile*>(replication->tracked("d1"));
+    ASSERT_NE(rubble, nullptr);
+    EXPECT_EQ(rubble->title, "crushed stone");
+    EXPECT_EQ(rubble->amount, 3);
+    EXPECT_EQ(rubble->get_position(), Vector2(300, 40));
+    auto* plain = dynamic_cast<ResourcePile*>(replication->tracked("d2"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->resource, Items::BONE);
+    EXPECT_EQ(plain->amount, 2);
+    auto* built = dynamic_cast<Structure*>(replication->tracked("d3"));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->get_blueprint_id(), StringName("trap"));
+    EXPECT_EQ(built->facing, 1);
+    EXPECT_EQ(replication->tracked("d4"), nullptr);
+    // A copy runs none of its own rules: its steps stay off unless its kind presents itself.
+    EXPECT_FALSE(built->is_physics_processing());
+}
+
+TEST_F(ReplicationClientState, TheOwnCharactersSelectionAndFallFollowTheirRules) {
+    update(1.0, everything_but(""), Dictionary(), Array(), true);
+    own->select_slot(2);
+    const String me = own->get_meta("net_id").to_string();
+    update(1.1, Dictionary(), Dictionary{{me, Dictionary{{"selected_slot", int64_t(4)}}}});
+    EXPECT_EQ(own->selected_slot, 2);  // its own choice is younger than a second
+    wait_ms(1100);
+    update(1.2, Dictionary(), Dictionary{{me, Dictionary{{"selected_slot", int64_t(4)}}}});
+    EXPECT_EQ(own->selected_slot, 4);
+
+    int fell = 0;
+    own->died.connect([&] { ++fell; });
+    update(1.3, Dictionary(), Dictionary{{me, Dictionary{{"dead", true}}}});
+    EXPECT_TRUE(own->dead);
+    EXPECT_EQ(fell, 1);
+    update(1.4, Dictionary(), Dictionary{{me, Dictionary{{"dead", false}}}});
+    EXPECT_FALSE(own->dead);
+    EXPECT_TRUE(own->is_visible());
+
+    // No removal frees this machine's own character.
+    update(1.5, Dictionary(), Dictionary(), Array{me});
+    EXPECT_FALSE(own->is_queued_for_deletion());
+}
+
+TEST_F(ReplicationClientState, OnlyTheFirstEndShowsTheEndPage) {
+    update(1.0, everything_but(""), Dictionary(), Array(), true);
+    auto* menu = guest->session->world->get_node_as<GameMenu>("GameMenu");
+    ASSERT_NE(menu, nullptr);
+    host->api.rpc_id(id, StringName("_end"), Array{false, String("The fire went out.")});
+    frames(2);
+    EXPECT_EQ(menu->get_end_reason()->get_text(), "The fire went out.");
+    host->api.rpc_id(id, StringName("_end"), Array{true, String("Aubrel.")});
+    frames(2);
+    EXPECT_EQ(menu->get_end_reason()->get_text(), "The fire went out.");
+}
+
+TEST_F(ReplicationClientMotion, RecordsBeforeTheFirstInitialUpdateAndStaleOnesAreDropped) {
+    const String pile = pile_id();
+    motion(1.0, Dictionary{{pile, record_at(Vector2(5, 5))}});
+    frames(2);
+    EXPECT_EQ(replication->buffered(pile), 0u);
+    update(1.0, everything_but(""), Dictionary(), Array(), true);
+    EXPECT_EQ(replication->buffered(pile), 1u);  // the spawn's own record
+    motion(1.05, Dictionary{{pile, record_at(Vector2(5, 5))}});
+    motion(1.05, Dictionary{{pile, record_at(Vector2(6, 6))}});
+    frames(1);
+    EXPECT_EQ(replication->buffered(pile), 2u);
+    for (int i = 2; i < 12; ++i) motion(1.0 + 0.05 * i, Dictionary{{pile, record_at(Vector2(float(i), 5))}});
+    frames(1);
+    EXPECT_LE(replication->buffered(pile), Replication::BUFFER);
+}
+
+TEST_F(ReplicationClientMotion, SteadyRecordsAreShownATenthOfASecondBehindAndFarStepsJump) {
+    const String pile = pile_id();
+    auto* body = dynamic_cast<Node2D*>(replication->tracked(pile));
+    ASSERT_NE(body, nullptr);
+    double t = 100.0;
+    update(t, everything_but(""), Dictionary(), Array(), true);
+    // A record every 50 ms, moving 10 px each: 200 px a second along x.
+    float x = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        t += 0.05;
+        x += 10.0f;
+        motion(t, Dictionary{{pile, record_at(Vector2(x, 0))}});
+        frames(i == 39 ? 1 : 3);
+    }
+    // Just as the newest record has arrived, what is shown is about 100 ms older.
+    const double behind = (x - body->get_position().x) / 200.0;
+    EXPECT_NEAR(behind, Replication::INTERPOLATION_DELAY, 0.03);
+    EXPECT_LE(replication->jitter(), Replication::MAX_JITTER);
+    // A step of 200 px is never slid: the copy holds, then stands at the far record.
+    const float before = body->get_position().x;
+    t += 0.05;
+    motion(t, Dictionary{{pile, record_at(Vector2(x + 200.0f, 0))}});
+    frames(1);
+    EXPECT_LE(std::abs(body->get_position().x - before), 12.0f);
+    frames(12);
+    EXPECT_FLOAT_EQ(body->get_position().x, x + 200.0f);
+}
+
+TEST_F(ReplicationClientHostile, ValuesOfTheWrongShapeAreSkippedAndTheRestApplies) {
+    update(1.0, everything_but(""), Dictionary(), Array(), true);
+    const String pile = pile_id();
+    auto* target = dynamic_cast<ResourcePile*>(replication->tracked(pile));
+    ASSERT_NE(target, nullptr);
+    const int64_t amount = target->amount;
+    const Color tint = target->get_modulate();
+    const String me = own->get_meta("net_id").to_string();
+    struct Row {
+        const char* what;
+        String net_id;
+        Dictionary change;
+    };
+    const Row rows[] = {
+        {"an amount as a real", pile, Dictionary{{"amount", 3.0}}},
+        {"a field the kind lacks", pile, Dictionary{{"lit", int64_t(2)}}},
+        {"a NaN colour", pile, Dictionary{{"@modulate", Color(float(NaN), 1, 1, 1)}}},
+        {"a slot out of the hotbar", me, Dictionary{{"selected_slot", int64_t(9)}}},
+        {"an item nobody knows", me,
+         Dictionary{{"@inventory", Array{Dictionary{{"id", StringName("gold")}, {"count", int64_t(1)}}}}}},
+        {"a count above the stack", me,
+         Dictionary{{"@inventory", Array{Dictionary{{"id", Items::CANDLE}, {"count", int64_t(999)}}}}}},
+        {"three backpacks", me, Dictionary{{"@backpacks", int64_t(3)}}},
+        {"a negative material", me, Dictionary{{"@materials", Dictionary{{Items::WOOD, int64_t(-4)}}}}},
+        {"a material that is not one", me,
+         Dictionary{{"@materials", Dictionary{{Items::CANDLE, int64_t(4)}}}}},
+    };
+    const auto slots = own->inventory->slots;
+    const int64_t selected = own->selected_slot;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        update(1.1, Dictionary(), Dictionary{{r.net_id, r.change}});
+        EXPECT_EQ(target->amount, amount);
+        EXPECT_EQ(target->get_modulate(), tint);
+        EXPECT_EQ(own->selected_slot, selected);
+        EXPECT_EQ(own->inventory->slots, slots);
+        EXPECT_LE(own->inventory->backpacks, 2);
+        EXPECT_GE(own->inventory->count(Items::WOOD), 0);
+    }
+    // Bad messages as a whole: no realm but 0 or 1, no host time but a finite real.
+    host->api.rpc_id(id, StringName("_state_update"),
+                     Array{1.2, Dictionary(), Dictionary(), Array(), int64_t(7), false});
+    host->api.rpc_id(id, StringName("_state_update"),
+                     Array{NaN, Dictionary(), Dictionary(), Array(), int64_t(1), false});
+    host->api.rpc_id(id, StringName("_fx"), Array{StringName("no_such_effect"), String(""), Array()});
+    host->api.rpc_id(
+        id, StringName("_motion"),
+        Array{1.3, Dictionary{{pile, Array{Vector2(float(NaN), 0), Array(), Dictionary(), Variant()}}}});
+    frames(3);
+    EXPECT_EQ(replication->buffered(pile), 1u);
+}
