@@ -19,6 +19,8 @@
 #include "engine/scene/scene_tree.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
+#include "game/actors/projectile.h"
+#include "game/actors/ranger_arrow.h"
 #include "game/building/blueprint.h"
 #include "game/building/builder.h"
 #include "game/building/structure.h"
@@ -539,5 +541,52 @@ void BM_Builder_Frame(benchmark::State& state) {
 BENCHMARK(BM_Builder_Frame)->Name("BM_Builder/frame/structures300")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One physics tick of 100 projectiles in flight through the bench forest's camp among 40 creatures that
+// outlive every shot: each one that lands or runs out of range is replaced at once by a new arrow from a
+// point of the camp, so the count holds; the replacement is part of the tick, as a thrower's shot is.
+void BM_Projectiles(benchmark::State& state) {
+    SceneTree tree;
+    Services::install(tree);
+    register_game_scenes();
+    bench_forest::Lcg rng{104729};
+    bench_forest::grow_forest(tree, rng, 4);
+    auto* entities = new Node2D();
+    entities->set_name("Entities");
+    tree.get_root()->add_child(entities);
+    for (int i = 0; i < 40; ++i) {
+        auto* s = new NightmareSpider();
+        const Vector2 at(rng.range(-400.0f, 400.0f), rng.range(-400.0f, 400.0f));
+        s->set_position(at);
+        s->destination = at;
+        entities->add_child(s);
+        s->max_health = 1000000000;
+        s->health = s->max_health;
+    }
+    std::vector<ObjectRef<Projectile>> flying(100);
+    int64_t launched = 0;
+    auto refill = [&] {
+        for (ObjectRef<Projectile>& shot : flying) {
+            if (Projectile* p = shot.get(); p && !p->is_queued_for_deletion()) continue;
+            auto* arrow = new RangerArrow();
+            arrow->set_position(Vector2(rng.range(-500.0f, 500.0f), rng.range(-500.0f, 500.0f)));
+            arrow->set_direction(Vector2::from_angle(rng.range(0.0f, 6.2831853f)));
+            arrow->pierce = 1;
+            entities->add_child(arrow);
+            shot = arrow;
+            ++launched;
+        }
+    };
+    refill();
+    tree.advance(SceneTree::PHYSICS_STEP);
+    launched = 0;
+    for (auto _ : state) {
+        refill();
+        tree.advance(SceneTree::PHYSICS_STEP);
+    }
+    state.counters["launched_per_tick"] =
+        static_cast<double>(launched) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_Projectiles)->Name("BM_Projectiles/arrows100/creatures40")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

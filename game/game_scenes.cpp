@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene_registry.h"
 #include "game/actors/player.h"
+#include "game/actors/projectile.h"
 #include "game/props/campfire.h"
 #include "game/props/choppable_tree.h"
 #include "game/props/grave_cross.h"
@@ -12,6 +13,7 @@ void register_game_scenes() {
     SceneRegistry::register_scene(Player::SCENE, &Player::make_scene);
     SceneRegistry::register_scene(Campfire::SCENE, &Campfire::make_scene);
     ChoppableTree::register_scenes();
+    Projectile::register_kinds();
     SceneRegistry::register_scene(World::SCENE, &World::make_scene);
     Player::pile_maker = [](const StringName& item, int64_t amount, bool glints) -> Node2D* {
         ResourcePile* pile = ResourcePile::of(item, amount);
