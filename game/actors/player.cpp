@@ -144,6 +144,8 @@ void Player::set_controls_locked(bool on) {
 }
 
 void Player::set_wolf_form(bool on) {
+    // A skill armed in one shape is not carried into the other.
+    if (on != _wolf_form) _armed = StringName();
     _wolf_form = on;
     // Gap: a new value re-presents the figure (the direwolf's frames, height and stride, or the knight's
     // back); that belongs to the wild knight's skills, not built yet.
@@ -228,9 +230,9 @@ void Player::_simulate(double delta) {
     jump_remaining = _count_down(jump_remaining, delta);
     bool rooted = false, slowed = false;
     _tick_web(delta, rooted, slowed);
-    // Gap: the skill cooldowns and buff timers tick here (`_tick_skills`); the skills are not built yet.
+    _tick_skills(delta);
     if (_controls_locked || _busy) _armed = StringName();
-    // Gap: the armed skill's aim arrow follows the aim here; the skills are not built yet.
+    _update_aim_arrow();
     _regenerate(delta);
     move_input = _controls_locked ? Vector2() : _movement_input();
     _hurt_grace = _count_down(_hurt_grace, delta);

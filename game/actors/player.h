@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@
 class Node2D;
 class PlayerAnimation;
 class PlayerWeapon;
+class NightmareSpider;
+class Projectile;
 class Lantern;
 class Polygon2D;
 class Sprite2D;
@@ -138,7 +141,6 @@ public:
     double network_ack = -1.0;
     int64_t net_teleport_counter = 0;
     Vector2 net_teleport_position;
-    double turret_bearing = 0.0;  // wrapped into [-pi, pi)
 
     // Progress and health.
     int64_t experience = 0;  // total experience gained in this run
@@ -388,6 +390,67 @@ public:
     // What this player pays for a build costing `cost`, after its calling's rule.
     Cost build_cost(const Cost& cost) const;
 
+    // Skill slots, cooldowns and casting. A cast runs on the peer whose player casts it; a guest's own
+    // peer runs only its cast-time part and sends it on, and the host runs it again on its copy of the
+    // guest's avatar, where the world-changing part happens.
+    static constexpr double SKILL_GROWTH = 0.03;
+    static constexpr double EFFECT_GROWTH = 0.015;
+    // How early a guest's cast may reach the host before the host's copy of the cooldown has run out.
+    static constexpr double CAST_TOLERANCE = 0.3;
+    static constexpr int64_t TURRET_CHARGES = 3;
+    static constexpr double TURRET_RECHARGE = 18.0;
+    static constexpr double WHIRL_INTERVAL = 0.42;
+
+    double crimson_recharge = 0.0;  // wait before Crimson Judgment may erupt again
+    double turret_bearing = 0.0;    // wrapped into [-pi, pi)
+    int64_t turret_charges = TURRET_CHARGES;
+    double turret_recharge = 0.0;
+
+    // A press of a slot's key, the right button or an ability bar's button.
+    void activate_ability(int64_t slot);
+    // Casts the slot's skill toward a world point; refusals do nothing and show nothing.
+    void cast(int64_t slot, Vector2 point);
+    // A guest's "cast" [slot, world point, turret bearing], taken on the host. Anything malformed is
+    // dropped, as is a cast while locked or busy; answers whether it was taken.
+    bool take_cast(const Array& args);
+    // What the ability bar polls.
+    bool skill_unlocked(int64_t slot) const;
+    bool skill_ready(int64_t slot) const;
+    double skill_cooldown(int64_t slot) const;
+    double skill_duration(int64_t slot) const;
+    bool skill_armed(int64_t slot) const;
+    // The calling whose skills apply: the role itself, in wolf form too.
+    StringName skill_role() const;
+    // The first slot, in slot order, that holds the skill; -1 when none does.
+    int64_t _slot_of(const StringName& skill) const;
+
+    // Growth with level, taken at the moment an effect is worked out.
+    double skill_scale() const;
+    int64_t skill_base(double base, double flat = 1.0) const;
+    int64_t skill_damage(double base, double flat = 1.0) const;
+    int64_t skill_heal(double base) const;
+    double effect_reach(double base) const;
+    double effect_seconds(double base) const;
+
+    // The skill tick, once per simulation step of a living player, and the aim arrow right after it.
+    void _tick_skills(double delta);
+    void _update_aim_arrow();
+    // The living creatures within a radius of a point, and the living players within a radius of this
+    // one (this one included), in group order.
+    std::vector<NightmareSpider*> _spiders_within(Vector2 point, double radius) const;
+    std::vector<Player*> _allies_within(double radius) const;
+    // Sends a projectile off from the player along a unit direction, credited to the player, with the base
+    // damage scaled by the damage multiplier.
+    void _throw(Projectile* projectile, Vector2 direction, int64_t base_damage);
+    // The action at once, then count - 1 more times an interval apart while the player lives in the world.
+    void _repeat(int64_t count, double interval, std::function<void()> action);
+    // A skill's delayed step: counted in physics ticks and held through a pause; the step tests its own
+    // conditions when it fires. Hammer Smash's blow instead counts frame time and lands in a pause too.
+    void _after(double seconds, std::function<void()> step);
+    void _after_through_pause(double seconds, std::function<void()> step);
+    // The direwolf shift, on the peer that runs the cast.
+    void _shift_shape(bool to_wolf);
+
     static void _bind(ClassInfo& info);
 
     void _ready() override;
@@ -479,7 +542,13 @@ private:
     PhysicsRayQueryParameters2D _line;
 
     // Skills.
+    double _cooldown_left(int64_t slot) const;
+    // A guest's own player tells the host of the cast it runs.
+    void _send_cast(int64_t slot, Vector2 point);
+    // The unit vector toward a point, or along the figure's facing for the player's own position.
+    Vector2 _toward(Vector2 point) const;
     StringName _armed;
+    double _whirl_wait = 0.0;
     std::map<int64_t, double> _cooldowns;
 
     // Health.

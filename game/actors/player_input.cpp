@@ -98,21 +98,22 @@ bool Player::_handle_input(const InputEvent& event, const Vector2* world_point) 
             return true;
         }
         if (k == KEY_Q || k == KEY_E || k == KEY_R || k == KEY_T) {
-            // Gap: the key presses skill slot Q, E, R or T (`activate_ability`); the skills are not built
-            // yet.
+            activate_ability(k == KEY_Q   ? PlayerClass::Q
+                             : k == KEY_E ? PlayerClass::E
+                             : k == KEY_R ? PlayerClass::R
+                                          : PlayerClass::T);
             return true;
         }
     }
     const InputEventMouseButton* press = mouse_press(event);
     if (press && press->button_index == MOUSE_BUTTON_RIGHT) {
-        // Gap: the right button presses the right-click skill slot (`activate_ability`); the skills are
-        // not built yet.
+        activate_ability(PlayerClass::RIGHT_CLICK);
         return true;
     }
     if (press && press->button_index == MOUSE_BUTTON_LEFT && !_armed.empty()) {
         // The click that fires a skill must not also begin a swing when it is held on.
         _swing_release_required = true;
-        // Gap: the armed skill's slot is cast at the aim point (`cast`); the skills are not built yet.
+        cast(_slot_of(_armed), _aim_point());
         return true;
     }
     if (_armed == TURRET) {

@@ -9,6 +9,7 @@
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
+#include "game/actors/ranger_arrow.h"
 #include "game/actors/strike_target.h"
 #include "game/audio/sfx.h"
 #include "game/building/structure.h"
@@ -36,8 +37,6 @@ constexpr double SMITE_SPARK_LIFT = 14.0;
 constexpr Vector2 SMITE_SPARK_RISE{0.0f, -16.0f};
 constexpr double SMITE_DB = -8.0;
 constexpr double SMITE_PITCH = 1.5;
-// Skills grow by this share per level above the first.
-constexpr double SKILL_GROWTH = 0.03;
 
 
 std::vector<ObjectRef<Node>> snapshot(SceneTree* tree, const StringName& group) {
@@ -104,10 +103,7 @@ double Player::damage_multiplier() const {
 
 int64_t Player::melee_damage(Node* target) const {
     int64_t base = tool_damage() + level_damage_bonus;
-    if (_bold_swing && target && target->is_class("NightmareSpider")) {
-        const double scale = 1.0 + SKILL_GROWTH * static_cast<double>(level - 1);
-        base += std::lround(static_cast<double>(BOLD_DAMAGE + level_damage_bonus) * scale);
-    }
+    if (_bold_swing && target && target->is_class("NightmareSpider")) base += skill_base(BOLD_DAMAGE);
     return std::max<int64_t>(1, std::lround(static_cast<double>(base) * damage_multiplier()));
 }
 
@@ -131,8 +127,10 @@ void Player::_strike(Vector2 direction) {
             animation->face(direction);
             animation->play_shot();
         }
-        // Gap: on the host a gathering ranger arrow flies from the player along the direction, credited to
-        // this player, with the melee damage before any target; the projectiles are not built yet.
+        if (!Session::runs_rules(this)) return;
+        auto* arrow = new RangerArrow();
+        arrow->gathers = true;
+        _throw(arrow, direction, tool_damage() + level_damage_bonus);
         return;
     }
     if (style == CAST) _smite(direction);

@@ -194,13 +194,7 @@ void Session::_resolve(Player* actor, int64_t sender, const String& kind, const 
     } else if (kind == "ping") {
         if (n == 1) _remote_ping(sender, args);
     } else if (kind == "cast") {
-        const bool slot = n == 3 && is_int(args[0]) && args[0].to_int() >= 0 &&
-                          args[0].to_int() < static_cast<int64_t>(PlayerClass::SKILL_SLOTS.size());
-        const Vector2* point = n == 3 ? finite_point(args[1]) : nullptr;
-        if (!slot || !point || !is_finite_real(args[2]) || !unhindered(actor)) return;
-        actor->network_aim = MapArea::clamp(*point);
-        actor->turret_bearing = Math::wrap_angle(args[2].to_float());
-        // Gap: the skill in that slot is cast toward `network_aim` here; skills are not part of this build.
+        actor->take_cast(args);
     } else if (kind == "click") {
         // A third argument must at least be a real; a real that is not finite still clicks, without a
         // bearing.

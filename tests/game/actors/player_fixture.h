@@ -53,6 +53,18 @@ protected:
                 texts.push_back(label->get_text());
         return texts;
     }
+
+    // Stands a co-op client's session in for the one installed: a co-op run in which this peer is a guest.
+    CommandingClient* become_client() {
+        tree.get_root()->get_node("Session")->free();
+        auto* client = new CommandingClient();
+        client->set_name("Session");
+        client->active = true;
+        client->playing = true;
+        tree.get_root()->add_child(client);
+        return client;
+    }
+
     // A co-op run in which this peer is the host.
     void host_a_run() {
         session()->active = true;

@@ -11,12 +11,14 @@
 #include "game/actors/holy_wave.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
+#include "game/actors/player_weapon.h"
 #include "game/actors/projectile.h"
 #include "game/actors/ranger_arrow.h"
 #include "game/actors/shadow_bolt.h"
 #include "game/actors/thrown_spear.h"
 #include "game/actors/turret_shot.h"
 #include "game/game_scenes.h"
+#include "game/items/items.h"
 #include "game/props/choppable_tree.h"
 #include "game/services/services.h"
 #include "tests/game/actors/spider_combat_fixture.h"
@@ -235,6 +237,31 @@ TEST_F(ProjectileTest, ARangeRunsOutWithoutTheLandingEffect) {
     EXPECT_EQ(count("sparks"), 0);
 }
 
+TEST_F(ProjectileTest, ABowsArrowChopsATreeAndAPiercingArrowOnlyStops) {
+    Player* ranger = static_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
+    entities->add_child(ranger);
+    ranger->inventory->add(Items::BOW, 1);
+    ranger->weapon->equip(Items::BOW);
+    ASSERT_EQ(ranger->weapon->get_equipped(), Items::BOW);
+    // The trunk's box lies a little above the tree's foot; aim straight at it.
+    ChoppableTree* pine = plant_pine(Vector2(200, 0));
+    tick();
+    ASSERT_TRUE(ranger->begin_swing(Vector2(200, 0)));
+    for (int n = 0; n < 120 && pine->progress == 0; ++n) tick();
+    EXPECT_EQ(pine->progress, Items::tool(Items::BOW).chop) << "the bow's arrow chops with the bow";
+    EXPECT_EQ(live<RangerArrow>(), 0);
+
+    const int64_t before = pine->progress;
+    auto* piercing = new RangerArrow();
+    piercing->credit = ranger;
+    piercing->pierce = 3;
+    piercing->set_position(ranger->get_position());
+    piercing->set_direction(Vector2(1, 0));
+    entities->add_child(piercing);
+    EXPECT_LT(fly_out(piercing), 60);
+    EXPECT_EQ(pine->progress, before);
+}
+
 TEST_F(ProjectileTest, ALandedProjectileStrikesNoMoreThroughTheFramesTicks) {
     NightmareSpider* s = creature(Vector2(20, 0));
     tick();
@@ -278,3 +305,24 @@ TEST_F(ProjectileTest, ACorpseIsPassedOverOnTheWayToTheLiving) {
     EXPECT_EQ(next->health, 1000 - 20);
 }
 
+TEST_F(ProjectileTest, AShotWhoseThrowerLeftStillHurtsButGathersNoMore) {
+    Player* ranger = static_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
+    ranger->set_position(Vector2(0, 300));
+    entities->add_child(ranger);
+    ranger->inventory->add(Items::BOW, 1);
+    ranger->weapon->equip(Items::BOW);
+    NightmareSpider* s = creature(Vector2(60, 0), 10);
+    ChoppableTree* pine = plant_pine(Vector2(200, 300));
+    tick();
+    auto* a = shoot<RangerArrow>(Vector2(0, 0), Vector2(1, 0), 10);
+    a->credit = ranger;
+    auto* b = shoot<RangerArrow>(Vector2(40, 300), Vector2(1, 0), 10);
+    b->credit = ranger;
+    b->gathers = true;
+    ranger->free();
+    tick(60);
+    EXPECT_TRUE(s->dead);
+    EXPECT_EQ(s->killer(), nullptr);
+    EXPECT_EQ(pine->progress, 0);
+    EXPECT_EQ(live<RangerArrow>(), 0);
+}

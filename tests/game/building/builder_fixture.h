@@ -19,17 +19,6 @@
 #include "game/items/items.h"
 #include "tests/game/actors/player_fixture.h"
 
-// A co-op client's session that keeps the commands it would send to the host.
-class CommandingClient : public ClientSession {
-public:
-    struct Sent {
-        String kind;
-        Array args;
-    };
-    void command(const String& kind, const Array& args) override { sent.push_back({kind, args}); }
-    std::vector<Sent> sent;
-};
-
 // A world root with its Entities, the local player in them and build mode beside them, on a real tree
 // with the game's services and input actions. The view is not moved, so a screen point is a world point.
 class BuilderFixture : public PlayerFixture {
@@ -108,17 +97,6 @@ protected:
         s->set_position(at);
         entities->add_child(s);
         return s;
-    }
-
-    // Stands a co-op client's session in for the one installed.
-    CommandingClient* become_client() {
-        tree.get_root()->get_node("Session")->free();
-        auto* client = new CommandingClient();
-        client->set_name("Session");
-        client->active = true;
-        client->playing = true;
-        tree.get_root()->add_child(client);
-        return client;
     }
 
     RecordingSession* recorded = nullptr;

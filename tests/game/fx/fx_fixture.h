@@ -40,6 +40,17 @@ public:
     bool is_client() const override { return true; }
 };
 
+// A co-op client's session that keeps the commands it would send to the host.
+class CommandingClient : public ClientSession {
+public:
+    struct Sent {
+        String kind;
+        Array args;
+    };
+    void command(const String& kind, const Array& args) override { sent.push_back({kind, args}); }
+    std::vector<Sent> sent;
+};
+
 // A world's entity container on a real tree, advanced frame by frame.
 class FxTest : public testing::Test {
 protected:
