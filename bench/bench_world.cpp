@@ -542,34 +542,37 @@ BENCHMARK(BM_Builder_Frame)->Name("BM_Builder/frame/structures300")->Unit(benchm
 
 }  // namespace
 
-// One physics tick of 100 projectiles in flight through the bench forest's camp among 40 creatures that
-// outlive every shot: each one that lands or runs out of range is replaced at once by a new arrow from a
-// point of the camp, so the count holds; the replacement is part of the tick, as a thrower's shot is.
+// One physics tick of the bench forest with 40 creatures that outlive every shot, and 0 or 100
+// projectiles kept in flight among them: each one that lands or runs out of range is replaced at once by
+// a new arrow from a point of the valley's middle, so the count holds; the replacement is part of the
+// tick, as a thrower's shot is. With none, it gives what the forest and the creatures cost alone, so the
+// projectiles' share is the difference.
 void BM_Projectiles(benchmark::State& state) {
     SceneTree tree;
     Services::install(tree);
     register_game_scenes();
     bench_forest::Lcg rng{104729};
-    bench_forest::grow_forest(tree, rng, 4);
+    bench_forest::grow_forest(tree, rng);
     auto* entities = new Node2D();
     entities->set_name("Entities");
     tree.get_root()->add_child(entities);
+    constexpr float SPREAD = 1200.0f;
     for (int i = 0; i < 40; ++i) {
         auto* s = new NightmareSpider();
-        const Vector2 at(rng.range(-400.0f, 400.0f), rng.range(-400.0f, 400.0f));
+        const Vector2 at(rng.range(-SPREAD, SPREAD), rng.range(-SPREAD, SPREAD));
         s->set_position(at);
         s->destination = at;
         entities->add_child(s);
         s->max_health = 1000000000;
         s->health = s->max_health;
     }
-    std::vector<ObjectRef<Projectile>> flying(100);
+    std::vector<ObjectRef<Projectile>> flying(static_cast<size_t>(state.range(0)));
     int64_t launched = 0;
     auto refill = [&] {
         for (ObjectRef<Projectile>& shot : flying) {
             if (Projectile* p = shot.get(); p && !p->is_queued_for_deletion()) continue;
             auto* arrow = new RangerArrow();
-            arrow->set_position(Vector2(rng.range(-500.0f, 500.0f), rng.range(-500.0f, 500.0f)));
+            arrow->set_position(Vector2(rng.range(-SPREAD, SPREAD), rng.range(-SPREAD, SPREAD)));
             arrow->set_direction(Vector2::from_angle(rng.range(0.0f, 6.2831853f)));
             arrow->pierce = 1;
             entities->add_child(arrow);
@@ -587,6 +590,10 @@ void BM_Projectiles(benchmark::State& state) {
     state.counters["launched_per_tick"] =
         static_cast<double>(launched) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
-BENCHMARK(BM_Projectiles)->Name("BM_Projectiles/arrows100/creatures40")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Projectiles)
+    ->Name("BM_Projectiles/forest3000/creatures40/projectiles")
+    ->Arg(0)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,7 +5,6 @@
 
 #include "game/actors/nightmare_spider.h"
 #include "game/fx/combat_fx.h"
-#include "game/network/session.h"
 
 QCLASS_IMPL(HolyWave)
 
@@ -34,8 +33,7 @@ void HolyWave::_ready() {
 }
 
 void HolyWave::_process(double delta) {
-    // A guest's copy is only placed and drawn by replication.
-    if (!Session::runs_rules(this)) return;
+    // Never called on a guest's copy, which replication alone places and draws.
     _age += delta;
     queue_redraw();
 }

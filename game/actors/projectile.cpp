@@ -82,6 +82,12 @@ void Projectile::set_speed(double value) {
 }
 
 void Projectile::_ready() {
+    // A guest's copy is placed and drawn by replication alone. Asked once: a flight is far shorter than
+    // anything that turns a host into a guest, and the question costs a lookup by name.
+    if (!Session::runs_rules(this)) {
+        set_physics_process(false);
+        set_process(false);
+    }
     _direction = _direction.normalized();
     set_rotation(_direction.angle());
     set_z_index(Z_INDEX);
@@ -146,7 +152,6 @@ void Projectile::_land(NightmareSpider* creature) {
 
 void Projectile::_physics_process(double delta) {
     if (_landed_on_something || is_queued_for_deletion() || !(delta > 0.0)) return;
-    if (!Session::runs_rules(this)) return;
     PhysicsSpace2D* space = PhysicsSpace2D::of(this);
     if (!space) return;
 

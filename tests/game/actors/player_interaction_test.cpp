@@ -198,6 +198,9 @@ TEST_F(PlayerInteractionTest, AnArmedSkillTakesTheClickAndTheTurretTurns) {
     click(MOUSE_BUTTON_LEFT, Vector2(50, 50));
     EXPECT_FALSE(A::buffered(*player));
     EXPECT_TRUE(A::swing_release_required(*player));
+    // The click cast it, which disarms it: no calling holds the turret, so the cast found nothing to do.
+    EXPECT_EQ(A::armed(*player), StringName());
+    A::armed(*player) = StringName("turret");
 
     struct Row {
         std::function<void()> input;
