@@ -12,48 +12,7 @@
 #include "game/ui/calling_screen.h"
 #include "game/world/save_game.h"
 #include "game/world/survival.h"
-#include "tests/game/world/world_fixture.h"
-
-namespace {
-
-// The visible, enabled button of `node` with this caption, depth first.
-Button* find_button(Node* node, const String& text) {
-    if (auto* control = object_cast<Control>(node); control && !control->is_visible()) return nullptr;
-    if (auto* button = object_cast<Button>(node); button && button->get_text() == text) return button;
-    for (Node* child : node->get_children())
-        if (Button* found = find_button(child, text)) return found;
-    return nullptr;
-}
-
-class GameMenuTest : public WorldTest {
-protected:
-    GameMenu* open_world() {
-        world = start_main_scene();
-        if (!world) return nullptr;
-        return world->get_node_as<GameMenu>("GameMenu");
-    }
-    // A user's press of a button: it must be there, shown and enabled, as a pointer would find it.
-    void press(GameMenu* menu, const String& text) {
-        Button* button = find_button(menu, text);
-        ASSERT_NE(button, nullptr) << text;
-        ASSERT_FALSE(button->is_disabled()) << text;
-        button->pressed.emit();
-        tree.advance(SceneTree::PHYSICS_STEP);
-    }
-    // An action pressed and released; answers whether something took the press.
-    bool key(const char* action) {
-        tree.push_input(InputEventAction::make(action, true));
-        bool taken = tree.is_input_handled();
-        tree.push_input(InputEventAction::make(action, false));
-        tree.advance(SceneTree::PHYSICS_STEP);
-        return taken;
-    }
-    Player* player() { return world->get_node_as<Player>("Entities/Player"); }
-
-    World* world = nullptr;
-};
-
-}  // namespace
+#include "tests/game/ui/game_menu_fixture.h"
 
 TEST_F(GameMenuTest, AFreshStartOpensTheTitleAndBeginPlaysTheChosenCalling) {
     GameMenu* menu = open_world();
