@@ -13,7 +13,12 @@ class CallingScreen;
 class CenterContainer;
 class ColorRect;
 class Control;
+class HSlider;
 class Label;
+class PanelContainer;
+class Player;
+class ProfileTracker;
+class Settings;
 class Survival;
 class Tween;
 class VBoxContainer;
@@ -36,6 +41,21 @@ public:
     // The room kept around a page; a window smaller than a page and this shows it scaled down evenly.
     static constexpr float PAGE_MARGIN = 24.0f;
     static constexpr const char* CONTINUE_FAILED = "Unable to resume the expedition. Please try again.";
+
+    struct TextRow {
+        const char* left;
+        const char* right;
+    };
+    // Every binding, keyboard and mouse first and the gamepad after the slash, in the order shown.
+    static const std::array<TextRow, 18> CONTROLS;
+    // Who made what the game shows: each role above its party. (The page itself is CREDITS.)
+    static const std::array<TextRow, 5> CREDIT_ROWS;
+    // The two tabs of the settings page.
+    enum SettingsTab { SETTINGS_LIST, CONTROLS_TABLE };
+
+    // What one resource cheat adds, and the steps of the level cheats; "Max level" goes to the top.
+    static constexpr int CHEAT_MATERIALS = 100;
+    static constexpr std::array<int64_t, 2> CHEAT_LEVELS{1, 5};
 
     GameMenu();
 
@@ -63,6 +83,13 @@ public:
     Label* get_end_reason() const { return _end_reason; }
     Label* get_end_record() const { return _end_record; }
     Label* get_confirm_title() const { return _confirm_title; }
+    // The settings page's tabs and controls, and the cheats page's slider, skip button and status line.
+    SettingsTab get_settings_tab() const { return _settings_tab; }
+    VBoxContainer* get_settings_list() const { return _settings_list; }
+    PanelContainer* get_controls_table() const { return _controls_table; }
+    HSlider* get_night_slider() const { return _night_slider; }
+    Button* get_skip_button() const { return _skip_button; }
+    Label* get_cheat_status() const { return _cheat_status; }
 
     void _enter_tree() override;
     void _exit_tree() override;
@@ -73,6 +100,9 @@ private:
     // Building the pages (game_menu_pages.cpp).
     void _build();
     VBoxContainer* _column(Page page);
+    // A label centred in its column, and a page's heading.
+    static Label* _centred(Label* label);
+    static Label* _heading(const String& text, Color color);
     // A page button: the "click" cue, then its operation; the pointer gives it the focus.
     Button* _action(Control* parent, const String& text, std::function<void()> operation,
                     bool primary = false);
@@ -81,6 +111,13 @@ private:
     void _build_settings();
     void _build_credits();
     void _build_cheats();
+    // The settings page (game_menu_settings.cpp).
+    void _build_settings_list(VBoxContainer* list);
+    PanelContainer* _build_controls_table();
+    void _add_slider(VBoxContainer* list, const String& name, double Settings::*member);
+    void _add_switch(VBoxContainer* list, const String& name, bool Settings::*member);
+    void _show_settings_tab(SettingsTab tab);
+    void _commit();
     void _build_confirm();
     void _build_end();
 
@@ -98,6 +135,11 @@ private:
     void _restart();
     void _return_to_title();
     void _quit_saving();
+    // Leaving a solo run from the pause page: saved when saving is allowed, then back to the title.
+    void _save_run();
+    // Saves the run; when the save fails, says why and asks whether to `leave` anyway. Answers whether it
+    // saved.
+    bool _save_or_ask(std::function<void()> leave);
     // Both ways out of a solo run: the world reloaded on night 1 (skipping the title) or on the title. In a
     // session, the session is ended instead and takes everyone back itself.
     void _reload_world(bool skip_title);
@@ -105,6 +147,23 @@ private:
     bool _co_op_playing() const;
     bool _session_active() const;
     void _set_locked(bool locked);
+
+    // The cheats (game_menu_cheats.cpp).
+    void _open_cheats();
+    Player* _player() const;
+    // Marks the run as cheated, before a cheat acts.
+    void _flag_cheated();
+    // A cheat's answer on the status line; the night slider shows the current night again.
+    void _cheat_said(const String& text);
+    void _cheat_material(const StringName& material);
+    void _cheat_levels(int64_t step);
+    void _cheat_next_night();
+    void _cheat_nightmare();
+    void _cheat_aubrel();
+    // A night cheat that closes the menu, then acts on the clock; refused after the last dawn.
+    void _cheat_closing(const char* refusal, const std::function<void(Survival&)>& act);
+    void _cheat_skip();
+    void _on_night_slider(double value);
 
     Page _page = TITLE;
     Page _home = TITLE;
@@ -128,6 +187,14 @@ private:
     Label* _confirm_title = nullptr;
     Label* _confirm_body = nullptr;
     Button* _confirm_button = nullptr;
+    SettingsTab _settings_tab = SETTINGS_LIST;
+    VBoxContainer* _settings_list = nullptr;
+    PanelContainer* _controls_table = nullptr;
+    std::array<Button*, 2> _tab_buttons{};
+    std::array<ColorRect*, 2> _tab_lines{};
+    HSlider* _night_slider = nullptr;
+    Button* _skip_button = nullptr;
+    Label* _cheat_status = nullptr;
     std::shared_ptr<Tween> _shade_fade;
     std::shared_ptr<Tween> _page_fade;
     bool _built = false;

@@ -106,23 +106,32 @@ void GameMenu::_return_to_title() {
 void GameMenu::_quit_saving() {
     SceneTree* tree = get_tree();
     if (!tree) return;
-    Node* world = get_parent();
-    if (!_co_op_playing() && SaveGame::unavailable_reason(world).empty() &&
-        SaveGame::save_world(world) != OK) {
-        // Quitting over a failed save would lose the run without a word: say why, and let the player
-        // choose between leaving anyway and staying.
-        _pause_status->set_text(SaveGame::last_error);
-        _pause_status->add_theme_color_override("font_color", UiStyle::DANGER);
-        _confirmation_return = PAUSE;
-        _confirm("THE SAVE FAILED",
-                 fmt::format("{}\nLeave anyway, and lose progress since your last checkpoint?",
-                             SaveGame::last_error),
-                 "Leave without saving", [this] {
-                     if (SceneTree* t = get_tree()) t->quit();
-                 });
+    if (!_co_op_playing() && SaveGame::unavailable_reason(get_parent()).empty() &&
+        !_save_or_ask([this] {
+            if (SceneTree* t = get_tree()) t->quit();
+        }))
         return;
-    }
     tree->quit();
+}
+
+void GameMenu::_save_run() {
+    // A refusal was already told in the leave text: the run is left unsaved, with no second question.
+    if (SaveGame::unavailable_reason(get_parent()).empty() && !_save_or_ask([this] { _return_to_title(); }))
+        return;
+    _return_to_title();
+}
+
+bool GameMenu::_save_or_ask(std::function<void()> leave) {
+    if (SaveGame::save_world(get_parent()) == OK) return true;
+    // Leaving over a failed save would lose the run without a word: say why, and let the player choose
+    // between leaving anyway and staying.
+    _pause_status->set_text(SaveGame::last_error);
+    _pause_status->add_theme_color_override("font_color", UiStyle::DANGER);
+    _confirmation_return = PAUSE;
+    _confirm("THE SAVE FAILED",
+             fmt::format("{}\nLeave anyway, and lose progress since your last checkpoint?", SaveGame::last_error),
+             "Leave without saving", std::move(leave));
+    return false;
 }
 
 void GameMenu::_open_online() {

@@ -20,16 +20,6 @@ namespace {
 
 const StringName CLICK{"click"};
 
-Label* centred(Label* label) {
-    label->set_horizontal_alignment(HORIZONTAL_ALIGNMENT_CENTER);
-    label->set_h_size_flags(Control::SIZE_SHRINK_CENTER);
-    return label;
-}
-
-Label* heading(const String& text, Color color = UiStyle::TEXT) {
-    return centred(UiStyle::label(text, 30, color));
-}
-
 void full_screen(Control* control) {
     control->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
 }
@@ -81,6 +71,16 @@ void GameMenu::_build() {
     // lobby page.
 }
 
+Label* GameMenu::_centred(Label* label) {
+    label->set_horizontal_alignment(HORIZONTAL_ALIGNMENT_CENTER);
+    label->set_h_size_flags(Control::SIZE_SHRINK_CENTER);
+    return label;
+}
+
+Label* GameMenu::_heading(const String& text, Color color) {
+    return _centred(UiStyle::label(text, 30, color));
+}
+
 VBoxContainer* GameMenu::_column(Page page) {
     auto* column = new VBoxContainer();
     column->add_theme_constant_override("separation", 12);
@@ -114,13 +114,13 @@ void GameMenu::_build_title() {
     VBoxContainer* page = _column(TITLE);
     page->set_name("Title");
     page->add_child(
-        centred(UiStyle::label("S U R V I V E   T H E   S I L E N T   F O R E S T", 13, UiStyle::MUTED)));
-    page->add_child(centred(UiStyle::label("QUORVEL", 64)));
+        _centred(UiStyle::label("S U R V I V E   T H E   S I L E N T   F O R E S T", 13, UiStyle::MUTED)));
+    page->add_child(_centred(UiStyle::label("QUORVEL", 64)));
     auto* rule = new ColorRect(UiStyle::ACCENT);
     rule->set_custom_minimum_size(Vector2(120, 2));
     rule->set_h_size_flags(Control::SIZE_SHRINK_CENTER);
     page->add_child(rule);
-    page->add_child(centred(UiStyle::label(
+    page->add_child(_centred(UiStyle::label(
         fmt::format(
             "Zevive Dovo has sunk into the Nightmare. Keep the fire alive for {} nights,\nand stay in "
             "its light: the Entity hunts anyone left in the dark.",
@@ -133,48 +133,16 @@ void GameMenu::_build_title() {
     _action(page, "Quit", [this] {
         if (SceneTree* tree = get_tree()) tree->quit();
     });
-    _title_status = centred(UiStyle::label("", 14, UiStyle::DANGER));
+    _title_status = _centred(UiStyle::label("", 14, UiStyle::DANGER));
     page->add_child(_title_status);
-}
-
-void GameMenu::_build_pause() {
-    VBoxContainer* page = _column(PAUSE);
-    page->set_name("Pause");
-    page->add_child(heading("PAUSED"));
-    _action(page, "Resume", [this] { close(); });
-    // Gap: the rest of the pause page in its solo and co-op forms (settings, restart, leave) comes with
-    // the pause page's own content.
-    _pause_status = centred(UiStyle::label("", 14, UiStyle::MUTED));
-    page->add_child(_pause_status);
-}
-
-void GameMenu::_build_settings() {
-    VBoxContainer* page = _column(SETTINGS);
-    page->set_name("Settings");
-    // Gap: the settings list and the controls table come with the settings page's own content.
-    _action(page, "Back", [this] { _show_page(_home); });
-}
-
-void GameMenu::_build_credits() {
-    VBoxContainer* page = _column(CREDITS);
-    page->set_name("Credits");
-    // Gap: the credits text comes with the credits page's own content.
-    _action(page, "Back", [this] { _show_page(_home); });
-}
-
-void GameMenu::_build_cheats() {
-    VBoxContainer* page = _column(CHEATS);
-    page->set_name("Cheats");
-    // Gap: the cheats come with the pause page's own content; the page only leads back.
-    _action(page, "Back", [this] { _show_page(_home); });
 }
 
 void GameMenu::_build_confirm() {
     VBoxContainer* page = _column(CONFIRM);
     page->set_name("Confirm");
-    _confirm_title = heading("");
+    _confirm_title = _heading("", UiStyle::TEXT);
     page->add_child(_confirm_title);
-    _confirm_body = centred(UiStyle::label("", 15, UiStyle::MUTED));
+    _confirm_body = _centred(UiStyle::label("", 15, UiStyle::MUTED));
     page->add_child(_confirm_body);
     // "Go back" comes first, so it holds the focus when a question opens.
     _action(page, "Go back", [this] { _show_page(_confirmation_return); });
@@ -189,11 +157,11 @@ void GameMenu::_build_confirm() {
 void GameMenu::_build_end() {
     VBoxContainer* page = _column(END);
     page->set_name("End");
-    _end_title = heading("");
+    _end_title = _heading("", UiStyle::TEXT);
     page->add_child(_end_title);
-    _end_reason = centred(UiStyle::label("", 16));
+    _end_reason = _centred(UiStyle::label("", 16));
     page->add_child(_end_reason);
-    _end_record = centred(UiStyle::label("", 14, UiStyle::MUTED));
+    _end_record = _centred(UiStyle::label("", 14, UiStyle::MUTED));
     page->add_child(_end_record);
     _keep_playing = _action(page, "Keep playing", [this] { close(); });
     _load_checkpoint = _action(page, "Load last checkpoint", [this] { _continue_run(); });
