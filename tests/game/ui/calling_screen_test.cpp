@@ -11,48 +11,7 @@
 #include "game/network/session.h"
 #include "game/services/profile.h"
 #include "game/services/services.h"
-
-namespace {
-
-class CallingScreenTest : public testing::Test {
-protected:
-    void SetUp() override {
-        register_game_scenes();
-        Services::install(tree);
-        profile = Services::profile(&tree);
-        profile->persistent = false;
-        hall = new CallingScreen();
-        tree.get_root()->add_child(hall);
-        frame();
-    }
-    void frame() { tree.advance(SceneTree::PHYSICS_STEP); }
-    // `count` distinct boons of the ranger, one copy each, in the stash.
-    std::vector<StringName> own(size_t count) {
-        std::vector<StringName> owned;
-        Profile::Record& record = profile->calling(StringName("ranger"));
-        for (const auto& [id, row] : Boons::DATA) {
-            if (owned.size() == count) break;
-            if (!row.calling.empty() && row.calling != StringName("ranger")) continue;
-            record.stash.push_back({id, 1});
-            owned.push_back(id);
-        }
-        profile->changed.emit();
-        frame();
-        return owned;
-    }
-    std::vector<StringName> shown_stash() {
-        std::vector<StringName> out;
-        for (Button* b : hall->stash_buttons())
-            out.push_back(b->get_meta(StringName("boon")).to_string_name());
-        return out;
-    }
-
-    SceneTree tree;
-    Profile* profile = nullptr;
-    CallingScreen* hall = nullptr;
-};
-
-}  // namespace
+#include "tests/game/ui/calling_screen_fixture.h"
 
 TEST_F(CallingScreenTest, ProfileChangesInOneFrameRebuildOnce) {
     int before = hall->get_refresh_count();
