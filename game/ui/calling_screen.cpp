@@ -12,6 +12,7 @@
 #include "engine/ui/panel_container.h"
 #include "engine/ui/texture_rect.h"
 #include "game/audio/sfx.h"
+#include "game/fx/pass_fx.h"
 #include "game/items/boons.h"
 #include "game/items/items.h"
 #include "game/items/player_class.h"
@@ -75,7 +76,7 @@ void CallingScreen::_enter_tree() {
     if (_built) return;
     _build();
     if (Profile* profile = _profile()) profile->changed.connect([this] { _queue_refresh(); }, this);
-    // Gap: the survival pass's celebration layer is attached here; it comes with the survival pass.
+    _fx = PassFx::attach(this);
     show_calling(calling);
 }
 
@@ -116,12 +117,7 @@ void CallingScreen::_build() {
     auto* pass = new VBoxContainer();
     pass->set_name("Pass");
     pass->set_h_size_flags(SIZE_EXPAND_FILL);
-    // Gap: the survival pass column (the calling's points, the difficulty row and the page of offers)
-    // fills this column; it comes with the survival pass.
-    _detail = UiStyle::label("", 14);
-    _detail->set_autowrap_mode(Label::AUTOWRAP_WORD);
-    _detail->set_custom_minimum_size(Vector2(300, 0));
-    pass->add_child(_detail);
+    _build_pass(pass);
     body->add_child(pass);
 
     _build_footer();
@@ -323,11 +319,11 @@ void CallingScreen::_refresh() {
     for (const auto& [id, tab] : _tabs)
         tab->set_modulate(id == calling ? Color(1, 1, 1) : Color(0.75f, 0.75f, 0.75f));
     _refresh_card(*profile);
-    // Gap: the difficulty buttons and note come with the survival pass.
+    _refresh_difficulty(*profile);
     _refresh_record(*profile);
     _refresh_loadout(*profile);
     _refresh_stash(*profile);
-    // Gap: the survival pass column is rebuilt here; it comes with the survival pass.
+    _refresh_pass(*profile);
 }
 
 void CallingScreen::_refresh_card(Profile& profile) {
@@ -360,15 +356,6 @@ void CallingScreen::_refresh_card(Profile& profile) {
 
 namespace {
 
-void clear(Node* node) {
-    // A copy: removing a child changes the list being walked.
-    const std::vector<Node*> children = node->get_children();
-    for (Node* child : children) {
-        node->remove_child(child);
-        child->queue_free();
-    }
-}
-
 int64_t record_value(const Profile::Record& r, const char* key) {
     const std::pair<const char*, int64_t> values[] = {
         {"games", r.games},           {"wins", r.wins},     {"nights", r.nights},
@@ -397,8 +384,17 @@ Control* empty_cell(float size, const String& text) {
 
 }  // namespace
 
+void CallingScreen::_clear(Node* node) {
+    // A copy: removing a child changes the list being walked.
+    const std::vector<Node*> children = node->get_children();
+    for (Node* child : children) {
+        node->remove_child(child);
+        child->queue_free();
+    }
+}
+
 void CallingScreen::_refresh_record(Profile& profile) {
-    clear(_record);
+    _clear(_record);
     const Profile::Record& record = profile.calling(calling);
     for (const RecordRow& row : RECORD) {
         Label* name = UiStyle::label(row.label, 13, UiStyle::MUTED);
@@ -439,7 +435,7 @@ void CallingScreen::_describe(const StringName& boon, const String& note) {
 }
 
 void CallingScreen::_refresh_loadout(Profile& profile) {
-    clear(_loadout);
+    _clear(_loadout);
     std::vector<StringName> loadout = profile.loadout(calling);
     for (int i = 0; i < Boons::LOADOUT; ++i) {
         if (i >= static_cast<int>(loadout.size())) {
@@ -465,7 +461,7 @@ void CallingScreen::_refresh_loadout(Profile& profile) {
 }
 
 void CallingScreen::_refresh_stash(Profile& profile) {
-    clear(_stash);
+    _clear(_stash);
     std::vector<std::pair<StringName, int64_t>> owned;
     for (const Profile::StashEntry& entry : profile.calling(calling).stash) {
         int64_t spare = profile.spare(calling, entry.boon);

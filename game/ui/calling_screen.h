@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "engine/core/color.h"
 #include "engine/core/rect2.h"
 #include "engine/core/signal.h"
 #include "engine/core/string_name.h"
@@ -17,8 +19,10 @@ class HBoxContainer;
 class Label;
 class LineEdit;
 class PanelContainer;
+class PassFx;
 class Profile;
 class TextureRect;
+class Tween;
 
 // The calling hall: the page on which the player picks one of the six callings, sees its portrait,
 // prestige and record, chooses what to bring from its stash, and leaves for a new run, a saved run or an
@@ -43,6 +47,12 @@ public:
     static constexpr float TAB_WIDTH = 150.0f;
     static constexpr float FOOTER_BUTTON_WIDTH = 170.0f;
     static constexpr Color PRESTIGE_GOLD{0.909f, 0.761f, 0.416f};
+    // The survival pass: each difficulty's tint, an offer's size, and how often a prestige is a tier.
+    static const std::array<Color, 3> DIFFICULTY_TINTS;
+    static constexpr Vector2 NODE_SIZE{132.0f, 92.0f};
+    static constexpr int64_t TIER_EVERY = 5;
+    static constexpr double FLOURISH_HOLD = 1.6;
+    static constexpr double FLOURISH_FADE = 0.8;
     struct RecordRow {
         const char* key;
         const char* label;
@@ -75,6 +85,18 @@ public:
     Button* get_previous_page() const { return _previous; }
     Button* get_next_page() const { return _next; }
     Label* get_stash_note() const { return _stash_note; }
+    // The survival pass's lines, its difficulty buttons, page pips and offers, and its celebration layer.
+    Label* get_points_label() const { return _points; }
+    Label* get_page_heading() const { return _page_heading; }
+    Label* get_difficulty_note() const { return _difficulty_note; }
+    Label* get_flourish() const { return _flourish; }
+    const std::array<Button*, 3>& get_difficulty_buttons() const { return _difficulty_buttons; }
+    HBoxContainer* get_pips() const { return _pips; }
+    std::vector<Button*> offer_buttons() const;
+    PassFx* get_fx() const { return _fx; }
+    // The plural rules of the pass's counts: "1 POINT", "3 POINTS"; "1 PT", "3 PTS".
+    static String points_text(int64_t points);
+    static String price_text(int64_t cost);
     // The boon buttons now shown: the loadout's filled slots, and the stash page's cells.
     std::vector<Button*> loadout_buttons() const;
     std::vector<Button*> stash_buttons() const;
@@ -95,7 +117,17 @@ private:
     void _refresh_stash(Profile& profile);
     Button* _boon_button(const StringName& boon, float size, const String& badge);
     void _describe(const StringName& boon, const String& note);
+    // Removes and frees every child of `node`.
+    static void _clear(Node* node);
     void _commit_name();
+    // The survival pass (calling_screen_pass.cpp).
+    void _build_pass(VBoxContainer* column);
+    void _refresh_difficulty(Profile& profile);
+    void _refresh_pass(Profile& profile);
+    Button* _offer(const StringName& boon, int64_t cost, bool bought, bool affordable);
+    void _buy(int index);
+    void _celebrate_prestige(int64_t level);
+    void _show_flourish(const String& text);
     Profile* _profile() const;
 
     int _stash_page = 0;
@@ -121,4 +153,17 @@ private:
     Label* _detail = nullptr;
     Button* _continue = nullptr;
     Button* _begin_button = nullptr;
+
+    Label* _points = nullptr;
+    std::array<Button*, 3> _difficulty_buttons{};
+    Label* _difficulty_note = nullptr;
+    Label* _page_heading = nullptr;
+    HBoxContainer* _pips = nullptr;
+    GridContainer* _offers = nullptr;
+    Label* _flourish = nullptr;
+    PassFx* _fx = nullptr;
+    std::shared_ptr<Tween> _flourish_fade;
+    // Set by a purchase, read and cleared by the next rebuild of the pass.
+    int _flash_index = -1;
+    bool _page_turned = false;
 };

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/render/image.h"
 #include "engine/scene/canvas_renderer.h"
@@ -14,7 +15,9 @@
 #include "engine/scene/viewport.h"
 #include "engine/ui/button.h"
 #include "game/game_scenes.h"
+#include "game/items/boons.h"
 #include "game/network/session.h"
+#include "game/services/profile.h"
 #include "game/services/services.h"
 #include "game/ui/calling_screen.h"
 #include "game/ui/game_menu.h"
@@ -128,6 +131,31 @@ int draw_secondary_pages(World* world, GameMenu* menu, const PageSaver& settle_a
     return 0;
 }
 
+// The hall's survival pass with one offer left on the last page of a prestige, then that offer bought:
+// the page turns, the fifth prestige is reached and the tier show plays over the hall.
+int draw_pass_tier(World*, GameMenu* menu, const PageSaver& settle_and_save) {
+    Profile* profile = Services::profile(menu->get_tree());
+    if (!profile) return 6;
+    profile->persistent = false;
+    const StringName ranger("ranger");
+    Profile::Record& record = profile->calling(ranger);
+    record.pages = 24;
+    record.points = 7;
+    record.page.clear();
+    for (const auto& [id, row] : Boons::DATA) {
+        if (record.page.size() == Profile::PAGE_SIZE) break;
+        if (!row.calling.empty() && row.calling != ranger) continue;
+        record.page.push_back({id, Boons::cost(id), record.page.size() < Profile::PAGE_SIZE - 1});
+    }
+    menu->get_hall()->calling = ranger;
+    if (!press_and_save(menu, "PLAY", "pass_", settle_and_save)) return 5;
+    std::vector<Button*> offers = menu->get_hall()->offer_buttons();
+    if (offers.size() != Profile::PAGE_SIZE) return 6;
+    offers.back()->pressed.emit();
+    if (!settle_and_save("pass_tier_")) return 5;
+    return 0;
+}
+
 void check_shots(const std::function<int(World*, GameMenu*, const PageSaver&)>& draw,
                  std::initializer_list<const char*> shots) {
     ScopedResourceRoot generated(QUORVEL_RESOURCE_ROOT);
@@ -152,6 +180,10 @@ void check_shots(const std::function<int(World*, GameMenu*, const PageSaver&)>& 
 
 TEST(GameMenuWindow, TheTitleHallAndEndPagesFitEveryWindowSize) {
     check_shots(draw_menu_pages, {"title_", "hall_", "end_won_", "end_lost_"});
+}
+
+TEST(GameMenuWindow, TheHallsPassAndItsTierShowFitEveryWindowSize) {
+    check_shots(draw_pass_tier, {"pass_", "pass_tier_"});
 }
 
 TEST(GameMenuWindow, TheSettingsCreditsPauseAndCheatsPagesFitEveryWindowSize) {
