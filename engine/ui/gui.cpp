@@ -142,6 +142,9 @@ void Gui::layout() {
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
+        // A hidden layer draws nothing and takes no input: its controls are laid out at the end of the
+        // frame in which it shows again, before anything is drawn.
+        if (auto* layer = dynamic_cast<CanvasLayer*>(n); layer && !layer->is_visible()) continue;
         auto* c = dynamic_cast<Control*>(n);
         if (c && !dynamic_cast<Control*>(c->get_parent())) {
             c->update_layout();  // lays out its whole subtree

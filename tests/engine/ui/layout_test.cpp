@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/canvas_layer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
 #include "engine/ui/box_container.h"
@@ -153,4 +154,25 @@ TEST(ControlLayout, WrappedLabelGrowsDownAsItNarrows) {
     EXPECT_GT(plain->get_combined_minimum_size().x, 10.0f);
     plain->set_clip_text(true);
     EXPECT_EQ(plain->get_combined_minimum_size().x, 0.0f);
+}
+
+TEST(ControlLayout, AHiddenLayerIsLaidOutAtTheEndOfTheFrameItShowsIn) {
+    SceneTree tree;
+    tree.get_root_viewport()->set_size(Vector2(800, 600));
+    auto* layer = new CanvasLayer();
+    tree.get_root()->add_child(layer);
+    auto* box = new VBoxContainer();
+    layer->add_child(box);
+    box->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
+    Control* child = sized(Vector2(40, 30));
+    box->add_child(child);
+    tree.advance(SceneTree::PHYSICS_STEP);
+    EXPECT_EQ(child->get_size(), Vector2(800, 30));
+    layer->hide();
+    child->set_custom_minimum_size(Vector2(40, 90));
+    tree.advance(SceneTree::PHYSICS_STEP);
+    EXPECT_EQ(child->get_size(), Vector2(800, 30)) << "nothing hidden is laid out";
+    layer->show();
+    tree.advance(SceneTree::PHYSICS_STEP);
+    EXPECT_EQ(child->get_size(), Vector2(800, 90)) << "laid out before the frame is drawn";
 }
