@@ -400,6 +400,43 @@ public:
     static constexpr int64_t TURRET_CHARGES = 3;
     static constexpr double TURRET_RECHARGE = 18.0;
     static constexpr double WHIRL_INTERVAL = 0.42;
+    // The share of the level bonus that the ground effects that tick take.
+    static constexpr double GROUND_FLAT = 0.4;
+
+    // The ranger's, engineer's and cleric's skills (pixels, seconds, damage and heal points).
+    static constexpr double LEAF_VORTEX_DAMAGE = 22.0;
+    static constexpr double LEAF_VORTEX_RADIUS = 150.0;
+    static constexpr double LEAF_VORTEX_THROW = 420.0;
+    static constexpr double LEAF_VORTEX_SLOW_SECONDS = 1.6;
+    static constexpr double PIERCING_ARROW_DAMAGE = 32.0;
+    static constexpr int64_t PIERCING_ARROW_PIERCE = 3;
+    static constexpr double THORN_SNARE_RANGE = 380.0;
+    static constexpr double THORN_SNARE_RADIUS = 110.0;
+    static constexpr double THORN_SNARE_DAMAGE = 24.0;
+    static constexpr double THORN_SNARE_SECONDS = 2.2;
+    static constexpr double ARROW_RAIN_RANGE = 480.0;
+    static constexpr double ARROW_RAIN_RADIUS = 170.0;
+    static constexpr double ARROW_RAIN_DAMAGE = 12.0;
+    static constexpr int64_t ARROW_RAIN_TICKS = 12;
+    static constexpr double ARROW_RAIN_INTERVAL = 0.25;
+    static constexpr double FORGE_SECONDS = 6.0;
+    static constexpr double FORGE_RADIUS = 190.0;
+    static constexpr double HAMMER_SMASH_DAMAGE = 46.0;
+    static constexpr double HAMMER_SMASH_RADIUS = 78.0;
+    static constexpr double HAMMER_SMASH_DELAY = 0.48;
+    static constexpr double FORGEFIRE_SECONDS = 8.0;
+    static constexpr double FORGEFIRE_RADIUS = 320.0;
+    static constexpr int64_t FORGEFIRE_VOLLEYS = 6;
+    static constexpr double PRAYER_HEAL = 48.0;
+    static constexpr double PRAYER_RADIUS = 250.0;
+    static constexpr double SANCTIFIED_RANGE = 420.0;
+    static constexpr double SANCTIFIED_RADIUS = 140.0;
+    static constexpr int64_t SANCTIFIED_TICKS = 10;
+    static constexpr double SANCTIFIED_INTERVAL = 0.5;
+    static constexpr double SANCTIFIED_DAMAGE = 9.0;
+    static constexpr double SANCTIFIED_HEAL = 6.0;
+    static constexpr double MIRACLE_RADIUS = 320.0;
+    static constexpr double MIRACLE_DAMAGE = 60.0;
 
     double crimson_recharge = 0.0;  // wait before Crimson Judgment may erupt again
     double turret_bearing = 0.0;    // wrapped into [-pi, pi)
@@ -459,6 +496,7 @@ public:
 
 private:
     friend class PlayerTestAccess;
+    friend class PlayerSkillCasts;
     friend class PlayerInputTestAccess;
 
     Array _get_net_teleport() const;

@@ -11,6 +11,7 @@
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
+#include "game/actors/player_skill_casts.h"
 #include "game/actors/projectile.h"
 #include "game/audio/sfx.h"
 #include "game/items/player_class.h"
@@ -169,10 +170,7 @@ void Player::cast(int64_t slot, Vector2 point) {
     } else {
         _cooldowns[slot] = catalogue_cooldown(skill) * (1.0 - boon_stats.cooldown);
     }
-    // Gap: the skill's own steps run here, toward `_toward(point)`: its cast-time part on every peer that
-    // runs the cast, then its host part where `Session::runs_rules` holds, placing every effect, projectile
-    // and device under the player's parent. The thirty skills and the placed turret are not built yet, so
-    // a cast only arms, cools and spends.
+    PlayerSkillCasts::run(*this, skill, point, _toward(point), Session::runs_rules(this));
 }
 
 bool Player::take_cast(const Array& args) {

@@ -33,6 +33,13 @@ constexpr Vector2 REWARD_TEXT_LIFT{0.0f, -60.0f};
 }  // namespace
 
 void Survival::_bind(ClassInfo& info) {
+    // The actors below the clock wake the fallen through this name (the cleric's Miracle): a delay that is
+    // not a finite real counts as none.
+    info.method("wake_fallen", [](Object& o, const Array& args) {
+        const bool given = args.size() == 1 && args[0].get_type() == Variant::FLOAT && std::isfinite(args[0].to_float());
+        static_cast<Survival&>(o).wake_fallen(given ? args[0].to_float() : 0.0);
+        return Variant();
+    });
     info.property("night", &Survival::night);
     info.property("hours", &Survival::hours);
     info.property("speed", &Survival::speed);

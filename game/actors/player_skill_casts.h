@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/core/string_name.h"
+#include "engine/core/vector2.h"
+
+class Player;
+
+// What each calling's skills do once a cast has passed the slot machinery: the cast-time part, which
+// every peer that runs the cast plays (the figure's action, the caster's own timers, a dash), and the
+// host part, which only the peer that simulates the world runs (rings, sounds, damage, heals, what is
+// thrown). Never instantiated: one table of steps per skill id, reaching into the caster it acts for.
+class PlayerSkillCasts {
+public:
+    PlayerSkillCasts() = delete;
+
+    // A skill's own steps toward a point, `toward` being the unit vector from the caster to it (its
+    // facing at its own position); the host part runs only when `host` holds. A skill without steps
+    // here does nothing of its own.
+    static void run(Player& caster, const StringName& skill, Vector2 point, Vector2 toward, bool host);
+
+    // Where an aimed ground skill lands: the point, or the point at most `range` along the line to it.
+    static Vector2 landing(Vector2 from, Vector2 point, double range);
+    // The way a blow from a centre pushes what it strikes; straight up for one standing on the centre.
+    static Vector2 away(Vector2 centre, Vector2 at, Vector2 on_centre = Vector2(0.0f, -1.0f));
+    // Sets the caster darting along a unit direction (Wind Dash, Divine Charge): movement runs it.
+    static void dash(Player& caster, Vector2 direction, double speed, double seconds);
+};
