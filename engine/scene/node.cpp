@@ -33,6 +33,7 @@ void Node::set_name(const StringName& name) {
     if (name == _name) return;
     if (_parent) {
         _parent->_children_by_name.erase(_name);
+        _parent->_child_name_freed(_name);
         _name = _parent->_unique_child_name(name);
         _parent->_children_by_name[_name] = this;
     } else {
@@ -61,14 +62,31 @@ int Node::get_index() const {
 StringName Node::_unique_child_name(const StringName& wanted) const {
     StringName base = wanted.empty() ? get_class_info().name() : wanted;
     if (wanted.empty()) base = StringName("@" + base.str());
-    auto taken = [&](const StringName& n) {
-        auto it = _children_by_name.find(n);
-        return it != _children_by_name.end();
-    };
+    auto taken = [&](const StringName& n) { return _children_by_name.count(n) != 0; };
     if (!taken(base)) return base;
-    for (int i = 2;; ++i) {
-        StringName candidate(base.str() + std::to_string(i));
+    // A wave spawns many children of one name under one parent: start from the
+    // lowest number that may still be free instead of trying 2, 3, 4 ... each time.
+    int& next = _next_name_suffix.try_emplace(base, 2).first->second;
+    for (;; ++next) {
+        StringName candidate(base.str() + std::to_string(next));
         if (!taken(candidate)) return candidate;
+    }
+}
+
+void Node::_child_name_freed(const StringName& name) {
+    if (_next_name_suffix.empty()) return;
+    // The freed name may be any base followed by a number that base was given;
+    // that number is free again, so the base's search starts there next time.
+    const String& text = name.str();
+    size_t digits_start = text.size();
+    while (digits_start > 0 && text[digits_start - 1] >= '0' && text[digits_start - 1] <= '9')
+        --digits_start;
+    for (size_t split = digits_start; split < text.size(); ++split) {
+        if (text[split] == '0' || text.size() - split > 9) continue;
+        auto it = _next_name_suffix.find(StringName(text.substr(0, split)));
+        if (it == _next_name_suffix.end()) continue;
+        int number = std::stoi(text.substr(split));
+        if (number >= 2 && number < it->second) it->second = number;
     }
 }
 
@@ -95,6 +113,7 @@ void Node::remove_child(Node* child) {
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it != _children.end()) _children.erase(it);
     _children_by_name.erase(child->_name);
+    _child_name_freed(child->_name);
     child->_parent = nullptr;
     child->_propagate_after_exit_tree();
 }

@@ -131,11 +131,14 @@ private:
     void _mark_freed();
     static void _destroy(Node* node);
     StringName _unique_child_name(const StringName& wanted) const;
+    void _child_name_freed(const StringName& name);
 
     StringName _name;
     Node* _parent = nullptr;
     std::vector<Node*> _children;
     std::unordered_map<StringName, Node*> _children_by_name;
+    // Per taken base name: every number from 2 below this one is in use.
+    mutable std::unordered_map<StringName, int> _next_name_suffix;
     SceneTree* _tree = nullptr;
     std::vector<StringName> _groups;
     ProcessMode _process_mode = PROCESS_MODE_INHERIT;

@@ -154,3 +154,42 @@ TEST(Node, MoveChildRenameAndTreeSignals) {
     EXPECT_EQ(removed, (std::vector<std::string>{"Tree"}));
     delete a;
 }
+
+// Many siblings of one name, some leaving and some renamed: each newcomer still
+// gets the lowest free number, and a name ending in digits of its own is a base too.
+TEST(Node, UniqueChildNamesReuseTheLowestFreedNumber) {
+    SceneTree tree;
+    Node* root = tree.get_root();
+    auto add = [&](const char* name) {
+        auto* n = new Node();
+        n->set_name(name);
+        root->add_child(n);
+        return n;
+    };
+    std::vector<Node*> bats;
+    for (int i = 0; i < 6; ++i) bats.push_back(add("Bat"));
+    EXPECT_EQ(bats[5]->get_name(), StringName("Bat6"));
+
+    root->remove_child(bats[3]);  // Bat4 is free again
+    delete bats[3];
+    root->remove_child(bats[1]);  // and Bat2
+    delete bats[1];
+    EXPECT_EQ(add("Bat")->get_name(), StringName("Bat2"));
+    EXPECT_EQ(add("Bat")->get_name(), StringName("Bat4"));
+    EXPECT_EQ(add("Bat")->get_name(), StringName("Bat7"));
+
+    bats[2]->set_name("Owl");  // frees Bat3 by a rename
+    EXPECT_EQ(add("Bat")->get_name(), StringName("Bat3"));
+    bats[2]->set_name("Bat");  // back among the bats: the next free number
+    EXPECT_EQ(bats[2]->get_name(), StringName("Bat8"));
+
+    // "Bat1" is a base of its own: its second copy is "Bat12", and freeing that
+    // name gives the number back to "Bat1", not to "Bat".
+    add("Bat1");
+    Node* bat12 = add("Bat1");
+    EXPECT_EQ(bat12->get_name(), StringName("Bat12"));
+    root->remove_child(bat12);
+    delete bat12;
+    EXPECT_EQ(add("Bat1")->get_name(), StringName("Bat12"));
+    EXPECT_EQ(add("Bat")->get_name(), StringName("Bat9"));
+}
