@@ -93,7 +93,12 @@ void Gui::set_focus(Control* control) {
     }
 }
 
+void Gui::_control_entered() {
+    ++_controls_in_tree;
+}
+
 void Gui::_control_leaving(Control* control) {
+    --_controls_in_tree;
     if (_focus.get() == control) set_focus(nullptr);
     if (_hover.get() == control) _hover.reset();
     if (_capture.get() == control) _capture.reset();
@@ -107,6 +112,7 @@ std::vector<Control*> Gui::controls_in_draw_order() const {
         size_t order;
     };
     std::vector<Entry> entries;
+    if (_controls_in_tree <= 0) return {};
     std::vector<Node*> stack{_tree->get_root()};
     while (!stack.empty()) {
         Node* n = stack.back();
@@ -138,6 +144,9 @@ Control* Gui::control_at(Vector2 pos) const {
 }
 
 void Gui::layout() {
+    // Runs every frame and on every pointer event: with no interface in the tree there is
+    // nothing to lay out, and the walk would cost as much as the whole world.
+    if (_controls_in_tree <= 0) return;
     std::vector<Node*> stack{_tree->get_root()};
     while (!stack.empty()) {
         Node* n = stack.back();

@@ -38,6 +38,7 @@ public:
     double tooltip_delay = 0.5;
     Control* get_tooltip() const { return _tooltip_panel.get(); }
 
+    void _control_entered();
     void _control_leaving(Control* control);
 
 private:
@@ -58,6 +59,7 @@ private:
     ObjectRef<Control> _tooltip_panel;
     ObjectRef<CanvasLayer> _tooltip_layer;
     int _buttons_down = 0;
+    int _controls_in_tree = 0;
     Vector2 _mouse;
     double _hover_time = 0.0;
 };

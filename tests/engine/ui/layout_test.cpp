@@ -176,3 +176,23 @@ TEST(ControlLayout, AHiddenLayerIsLaidOutAtTheEndOfTheFrameItShowsIn) {
     tree.advance(SceneTree::PHYSICS_STEP);
     EXPECT_EQ(child->get_size(), Vector2(800, 90)) << "laid out before the frame is drawn";
 }
+
+// The interface skips its frame's layout while no control is in the tree; a control
+// arriving after the last one left, nested under a plain node, is laid out all the same.
+TEST(ControlLayout, ControlArrivingAfterTheLastLeftIsLaidOut) {
+    SceneTree tree;
+    Control* first = sized(Vector2(10, 10));
+    tree.get_root()->add_child(first);
+    tree.advance(0.0);
+    first->free();
+    tree.advance(0.0);
+
+    auto* holder = new Node();
+    tree.get_root()->add_child(holder);
+    Control* c = sized(Vector2(100, 40));
+    holder->add_child(c);
+    c->set_anchors_and_offsets_preset(Control::PRESET_BOTTOM_RIGHT, 0);
+    tree.get_root_viewport()->set_size(Vector2(800, 600));
+    tree.advance(0.0);
+    EXPECT_EQ(c->get_position(), Vector2(700, 560));
+}
