@@ -1,4 +1,5 @@
 #include "game/actors/nightmare_spider.h"
+#include "game/actors/nightmare_spider_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@
 #include "game/fx/combat_fx.h"
 #include "game/quests/quest_log.h"
 #include "game/services/groups.h"
+
+using namespace NightmareSpiderTables;
 
 QCLASS_IMPL(NightmareSpider)
 

@@ -70,9 +70,6 @@ public:
     };
     static const std::array<VariantScale, VARIANT_COUNT> VARIANTS;
 
-    // The colour folder of the sprite sheets, by breed and variant.
-    static const std::array<std::array<const char*, VARIANT_COUNT>, BREED_COUNT> ART;
-
     // The five action sheets of a colour, in the order the SHEET_ constants index them.
     static constexpr int SHEET_WALK = 0;
     static constexpr int SHEET_IDLE = 1;
@@ -90,8 +87,6 @@ public:
     static constexpr int SHEET_CELL = 256;
     static constexpr int SHEET_COLUMNS = 3;
     static constexpr Vector2 SHEET_FEET{135.0f, 172.0f};
-    static constexpr double SHEET_BODY = 150.0;
-    static constexpr Vector2 SHEET_EYES{30.0f, -37.0f};
     static constexpr const char* SHADOW_TEXTURE = "assets/sprites/environment/shadow.svg";
 
     // Creatures stand on their own layer and meet only the world and structures.
@@ -105,99 +100,27 @@ public:
     static constexpr bool NET_LOCAL_PROCESS = true;
     static constexpr bool NET_LOCAL_PHYSICS = true;
 
-    // Health and bite of a creature created while the totem curse holds, or cursed later; its experience
-    // stays as it was.
-    static constexpr double CURSE_HEALTH = 1.3;
-    static constexpr double CURSE_BITE = 1.25;
-    // Every speed is raised by this after variant and pace.
-    static constexpr double SPEED_FACTOR = 1.15;
-    // The sprite and effects scale with width relative to this.
-    static constexpr double SIZE_BASE = 84.0;
-
-    // Hunting. A quest guard notices the nearest living player within AGGRO_RANGE, a wild creature
-    // within ROAM_AGGRO_RANGE; a hunter without a wave gives up beyond LEASH_RANGE.
-    static constexpr double AGGRO_RANGE = 650.0;
-    static constexpr double ROAM_AGGRO_RANGE = 380.0;
-    static constexpr double LEASH_RANGE = 780.0;
-    // A wave creature leaves its route for a prey this near that it sees with clear passage.
-    static constexpr double POUNCE_RANGE = 650.0;
-    // Route requests of a hunting wave creature: at most one per REPLAN seconds (times FAR_REPLAN
-    // beyond FAR_RANGE), and only when the prey has moved more than REPLAN_MOVED from the route's goal.
-    static constexpr double REPLAN = 0.8;
-    static constexpr double FAR_RANGE = 600.0;
-    static constexpr double FAR_REPLAN = 3.0;
-    static constexpr double REPLAN_MOVED = 64.0;
-    // A spitter that sees its prey within this share of its reach stands to spit.
-    static constexpr double SPIT_SHARE = 0.9;
     // Wandering of a wild creature about its home, and its rests between.
     static constexpr double ROAM_RADIUS = 220.0;
     static constexpr double ROAM_ARRIVED = 10.0;
     static constexpr double ROAM_WAIT_MIN = 2.0;
     static constexpr double ROAM_WAIT_MAX = 5.0;
-    // A creature that stops hunting gathers this far from the burning fire.
-    static constexpr double GATHER_DISTANCE = 85.0;
 
-    // Walking routes.
-    static constexpr double LOOK_SECONDS = 0.2;
-    static constexpr int LOOK_WAYPOINTS = 8;
-    static constexpr double WAYPOINT_REACHED = 5.0;
     // The progress check: within HEADWAY_SECONDS the creature must cover HEADWAY_SHARE of what its
     // pace allows, not counting the last HEADWAY_IGNORE px before its target.
-    static constexpr double HEADWAY_SECONDS = 0.5;
-    static constexpr double HEADWAY_SHARE = 0.3;
-    static constexpr double HEADWAY_IGNORE = 6.0;
     static constexpr double SIDESTEP_SECONDS = 0.45;
-    // Pressing into a structure: how squarely counts, and how long until it may ask again.
-    static constexpr double FENCE_FACING = 0.3;
-    static constexpr double REROUTE_WAIT = 0.6;
-    // Slower than this after the slide is standing.
-    static constexpr double MOVING_SPEED = 3.0;
     // px/s lost per second by a living creature's knockback.
     static constexpr double KNOCKBACK_FADE = 1100.0;
-    // A snared creature is pulled at this many times its distance to the snare point per second.
-    static constexpr double SNARE_PULL = 20.0;
 
-    // The strike clock: wind-up to the lunge, lunge to the bite, the hold after the bite, the recovery.
-    static constexpr double WINDUP = 0.36;
-    static constexpr double LUNGE = 0.08;
-    static constexpr double BITE_HOLD = 0.05;
-    static constexpr double RECOVER = 0.3;
     // The wait after a strike, drawn uniformly: melee breeds, then spitters.
     static constexpr double COOLDOWN_MIN = 0.5;
     static constexpr double COOLDOWN_MAX = 0.9;
-    static constexpr double SPIT_COOLDOWN_MIN = 1.6;
-    static constexpr double SPIT_COOLDOWN_MAX = 2.2;
     // An interrupting blow staggers; for the guard's time after it, only a lethal blow interrupts again.
     static constexpr double STAGGER_SECONDS = 0.32;
     static constexpr double STAGGER_GUARD = 1.25;
-    // A blow that cancels a wind-up leaves this cooldown.
-    static constexpr double INTERRUPT_COOLDOWN = 0.5;
-    // Pushes of an interrupting wound and of the lethal blow (px/s).
-    static constexpr double WOUND_KNOCKBACK = 140.0;
-    static constexpr double KILL_KNOCKBACK = 300.0;
-    // px/s lost per second by a dead body's slide.
-    static constexpr double CORPSE_FADE = 900.0;
-    // How far the sprite shakes while frozen by a hitstop (px, times the size factor).
-    static constexpr double TREMBLE_ACROSS = 2.4;
-    static constexpr double TREMBLE_UPDOWN = 1.44;
 
     // Presentation: how fast the flash and the squash fade, the collapse's parts.
-    static constexpr double FLASH_SECONDS = 0.1;
-    static constexpr double SQUASH_SECONDS = 0.22;
-    static constexpr double COLLAPSE_FRAMES_SECONDS = 0.65;
-    static constexpr double COLLAPSE_TINT_SECONDS = 0.3;
-    static constexpr double COLLAPSE_REST_SECONDS = 0.3;
-    static constexpr double COLLAPSE_FADE_SECONDS = 0.6;
     static constexpr Color COLLAPSE_TINT{0.6f, 0.55f, 0.65f};
-    // The glow of a hunting creature never drops below this.
-    static constexpr double HUNTING_GLOW = 0.35;
-    // The sprite keeps its mirroring while the facing's x lies within this of 0.
-    static constexpr double MIRROR_DEAD_ZONE = 0.15;
-    // A guest's copy moved when it went farther than this between two ticks.
-    static constexpr double REPLICA_MOVED = 0.1;
-    // The health bars: width before the size clamp, and height.
-    static constexpr double BAR_WIDTH = 34.0;
-    static constexpr double BAR_HEIGHT = 3.0;
 
     NightmareSpider();
 

@@ -9,11 +9,14 @@
 #include "engine/scene/scene_tree.h"
 #include "fmt/format.h"
 #include "game/actors/nightmare_spider.h"
+#include "game/actors/nightmare_spider_tables.h"
 #include "game/actors/player.h"
 #include "game/actors/spitter_projectile.h"
 #include "game/audio/sfx.h"
 #include "game/fx/combat_fx.h"
 #include "game/services/groups.h"
+
+using namespace NightmareSpiderTables;
 
 namespace {
 

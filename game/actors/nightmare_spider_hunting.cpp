@@ -13,8 +13,11 @@
 #include "game/actors/creature_wave.h"
 #include "game/actors/fire_ward.h"
 #include "game/actors/nightmare_spider.h"
+#include "game/actors/nightmare_spider_tables.h"
 #include "game/actors/player.h"
 #include "game/network/session.h"
+
+using namespace NightmareSpiderTables;
 
 namespace {
 

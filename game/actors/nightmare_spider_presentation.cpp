@@ -14,7 +14,10 @@
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/style_box.h"
 #include "game/actors/nightmare_spider.h"
+#include "game/actors/nightmare_spider_tables.h"
 #include "game/fx/combat_fx.h"
+
+using namespace NightmareSpiderTables;
 
 namespace {
 

@@ -1,4 +1,7 @@
 #include "game/actors/nightmare_spider.h"
+#include "game/actors/nightmare_spider_tables.h"
+
+using namespace NightmareSpiderTables;
 
 // The four breeds: a large biter, a small fast pack biter, and two spitters (the web spitter's shot holds a
 // player instead of hurting).
@@ -18,7 +21,7 @@ const std::array<NightmareSpider::VariantScale, NightmareSpider::VARIANT_COUNT> 
 }};
 
 const std::array<std::array<const char*, NightmareSpider::VARIANT_COUNT>, NightmareSpider::BREED_COUNT>
-    NightmareSpider::ART = {{
+    NightmareSpiderTables::ART = {{
         {"purple", "green", "red"},
         {"black", "grey", "red"},
         {"green", "grey", "red"},
