@@ -94,6 +94,21 @@ public:
         _properties.push_back(std::move(info));
     }
 
+    // A field of a member struct, bound under a name of its own as if it were the class's own field.
+    template <class C, class M, class T>
+    void property(const char* name, M C::*member, T M::*field) {
+        PropertyInfo info;
+        info.name = StringName(name);
+        info.type = VariantKindOf<T>::kind;
+        info.get = [member, field](const Object& o) {
+            return Variant(static_cast<const C&>(o).*member.*field);
+        };
+        info.set = [member, field](Object& o, const Variant& v) {
+            return variant_assign(v, static_cast<C&>(o).*member.*field);
+        };
+        _properties.push_back(std::move(info));
+    }
+
     template <class C, class G, class S>
     void property(const char* name, G (C::*getter)() const, void (C::*setter)(S)) {
         using T = std::decay_t<G>;

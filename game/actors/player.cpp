@@ -27,8 +27,8 @@ void Player::_bind(ClassInfo& info) {
     // Replicated and saved fields go by these exact names.
     info.property("network_id", &Player::network_id);
     info.property("seat", &Player::seat);
-    info.property("network_swing_serial", &Player::network_swing_serial);
-    info.property("network_ack", &Player::network_ack);
+    info.property("network_swing_serial", &Player::_net, &NetState::network_swing_serial);
+    info.property("network_ack", &Player::_net, &NetState::network_ack);
     info.property("net_teleport", &Player::_get_net_teleport, &Player::_set_net_teleport);
     info.property("experience", &Player::experience);
     info.property("level", &Player::level);
@@ -43,31 +43,31 @@ void Player::_bind(ClassInfo& info) {
     info.property("selected_slot", &Player::selected_slot);
     info.property("busy", &Player::is_busy, &Player::set_busy);
     info.property("controls_locked", &Player::is_controls_locked, &Player::set_controls_locked);
-    info.property("max_speed", &Player::max_speed);
-    info.property("acceleration", &Player::acceleration);
-    info.property("deceleration", &Player::deceleration);
-    info.property("turn_acceleration", &Player::turn_acceleration);
-    info.property("glide_dead_zone", &Player::glide_dead_zone);
-    info.property("glide_speed", &Player::glide_speed);
-    info.property("move_input", &Player::move_input);
-    info.property("travel_velocity", &Player::travel_velocity);
-    info.property("sprinting", &Player::sprinting);
-    info.property("jump_remaining", &Player::jump_remaining);
-    info.property("web_remaining", &Player::web_remaining);
-    info.property("web_slow_remaining", &Player::web_slow_remaining);
-    info.property("speed_potion_remaining", &Player::speed_potion_remaining);
-    info.property("speed_potion_drain", &Player::speed_potion_drain);
-    info.property("bold_remaining", &Player::bold_remaining);
-    info.property("bold_ready", &Player::bold_ready);
-    info.property("boost_remaining", &Player::boost_remaining);
-    info.property("empowered_remaining", &Player::empowered_remaining);
-    info.property("defensive_forge_remaining", &Player::defensive_forge_remaining);
-    info.property("iron_courage_remaining", &Player::iron_courage_remaining);
-    info.property("last_stand_remaining", &Player::last_stand_remaining);
-    info.property("whirl_remaining", &Player::whirl_remaining);
-    info.property("stoneskin_remaining", &Player::stoneskin_remaining);
-    info.property("mending_remaining", &Player::mending_remaining);
-    info.property("fury_remaining", &Player::fury_remaining);
+    info.property("max_speed", &Player::_tuning, &Tuning::max_speed);
+    info.property("acceleration", &Player::_tuning, &Tuning::acceleration);
+    info.property("deceleration", &Player::_tuning, &Tuning::deceleration);
+    info.property("turn_acceleration", &Player::_tuning, &Tuning::turn_acceleration);
+    info.property("glide_dead_zone", &Player::_tuning, &Tuning::glide_dead_zone);
+    info.property("glide_speed", &Player::_tuning, &Tuning::glide_speed);
+    info.property("move_input", &Player::_motion, &Motion::move_input);
+    info.property("travel_velocity", &Player::_motion, &Motion::travel_velocity);
+    info.property("sprinting", &Player::_motion, &Motion::sprinting);
+    info.property("jump_remaining", &Player::_timed, &TimedStates::jump_remaining);
+    info.property("web_remaining", &Player::_timed, &TimedStates::web_remaining);
+    info.property("web_slow_remaining", &Player::_timed, &TimedStates::web_slow_remaining);
+    info.property("speed_potion_remaining", &Player::_timed, &TimedStates::speed_potion_remaining);
+    info.property("speed_potion_drain", &Player::_timed, &TimedStates::speed_potion_drain);
+    info.property("bold_remaining", &Player::_timed, &TimedStates::bold_remaining);
+    info.property("bold_ready", &Player::_timed, &TimedStates::bold_ready);
+    info.property("boost_remaining", &Player::_timed, &TimedStates::boost_remaining);
+    info.property("empowered_remaining", &Player::_timed, &TimedStates::empowered_remaining);
+    info.property("defensive_forge_remaining", &Player::_timed, &TimedStates::defensive_forge_remaining);
+    info.property("iron_courage_remaining", &Player::_timed, &TimedStates::iron_courage_remaining);
+    info.property("last_stand_remaining", &Player::_timed, &TimedStates::last_stand_remaining);
+    info.property("whirl_remaining", &Player::_timed, &TimedStates::whirl_remaining);
+    info.property("stoneskin_remaining", &Player::_timed, &TimedStates::stoneskin_remaining);
+    info.property("mending_remaining", &Player::_timed, &TimedStates::mending_remaining);
+    info.property("fury_remaining", &Player::_timed, &TimedStates::fury_remaining);
     info.property("wolf_form", &Player::is_wolf_form, &Player::set_wolf_form);
     info.property("_roll_time", &Player::_roll_time);
     info.property("_roll_direction", &Player::_roll_direction);
@@ -112,8 +112,8 @@ Node* Player::make_scene() {
 
 Array Player::_get_net_teleport() const {
     Array pair;
-    pair.push_back(Variant(net_teleport_counter));
-    pair.push_back(Variant(net_teleport_position));
+    pair.push_back(Variant(_net.net_teleport_counter));
+    pair.push_back(Variant(_net.net_teleport_position));
     return pair;
 }
 
@@ -122,8 +122,8 @@ void Player::_set_net_teleport(Array pair) {
     if (pair.size() != 2 || pair[0].get_type() != Variant::INT) return;
     const Vector2* at = pair[1].get_if<Vector2>();
     if (!at || !at->is_finite()) return;
-    net_teleport_counter = pair[0].to_int();
-    net_teleport_position = *at;
+    _net.net_teleport_counter = pair[0].to_int();
+    _net.net_teleport_position = *at;
 }
 
 void Player::set_busy(bool on) {
@@ -139,7 +139,7 @@ void Player::set_controls_locked(bool on) {
     _swing_release_required = true;
     if (on) {
         velocity = Vector2();
-        move_input = Vector2();
+        _motion.move_input = Vector2();
     }
 }
 
@@ -179,18 +179,18 @@ void Player::_ready() {
         add_child(weapon);
         weapon->impact.connect([this](Vector2 direction) { _strike(direction); }, this);
     }
-    animation = get_node_as<PlayerAnimation>("Visual");
-    lantern = get_node_as<Lantern>("Lantern");
+    _view.animation = get_node_as<PlayerAnimation>("Visual");
+    _view.lantern = get_node_as<Lantern>("Lantern");
     _build_presentation();
     // Gap: the turret placement preview "TurretPlacement", with this player as its `player`, is made here;
     // the engineer's turret is not built yet.
     inventory->slots_changed.connect([this] { _sync_held(); }, this);
-    if (animation) {
-        _knight_height = animation->get_artwork_height();
-        _knight_stride = animation->get_stride_distance();
+    if (_view.animation) {
+        _view.knight_height = _view.animation->get_artwork_height();
+        _view.knight_stride = _view.animation->get_stride_distance();
     }
     _sync_presentation();
-    if (lantern) lantern->snap();
+    if (_view.lantern) _view.lantern->snap();
 }
 
 double Player::_count_down(double remaining, double delta) {
@@ -227,14 +227,14 @@ void Player::_simulate(double delta) {
     }
     // A haste's drain may fell the player, which ends the step.
     if (_tick_potions(delta)) return;
-    jump_remaining = _count_down(jump_remaining, delta);
+    _timed.jump_remaining = _count_down(_timed.jump_remaining, delta);
     bool rooted = false, slowed = false;
     _tick_web(delta, rooted, slowed);
     _tick_skills(delta);
     if (_controls_locked || _busy) _armed = StringName();
     _update_aim_arrow();
     _regenerate(delta);
-    move_input = _controls_locked ? Vector2() : _movement_input();
+    _motion.move_input = _controls_locked ? Vector2() : _movement_input();
     _hurt_grace = _count_down(_hurt_grace, delta);
     _update_focus();
     _request_swings(delta);
@@ -244,10 +244,10 @@ void Player::_simulate(double delta) {
     state.attacking = weapon && weapon->is_swinging();
     state.bow = state.attacking && Items::tool(weapon->get_equipped()).style == BOW_STYLE;
     state.committed = weapon && weapon->is_committed();
-    sprinting = !move_input.is_zero_approx();
-    state.haste = speed_potion_remaining > 0.0;
-    state.bold = bold_remaining > 0.0;
-    state.overdrive = boost_remaining > 0.0;
+    _motion.sprinting = !_motion.move_input.is_zero_approx();
+    state.haste = _timed.speed_potion_remaining > 0.0;
+    state.bold = _timed.bold_remaining > 0.0;
+    state.overdrive = _timed.boost_remaining > 0.0;
     state.wolf = _wolf_form;
     state.slowed = slowed;
 
@@ -265,8 +265,8 @@ void Player::_simulate(double delta) {
     _move(state, desired, rate, delta);
     _present_figure(state.attacking, delta);
     if (weapon) {
-        const int octant = animation ? animation->get_octant() : 0;
-        const bool hurry = sprinting || _buffered || _swing_held();
+        const int octant = _view.animation ? _view.animation->get_octant() : 0;
+        const bool hurry = _motion.sprinting || _buffered || _swing_held();
         weapon->advance(delta, Vector2::from_angle(octant * Math::PI / 4.0), hurry);
     }
     _sync_presentation();
@@ -274,10 +274,11 @@ void Player::_simulate(double delta) {
 
 void Player::_simulate_dead(double delta) {
     // The fallen coast to rest along the walls and read no input.
-    velocity = velocity.move_toward(Vector2(), static_cast<float>(deceleration * delta));
+    velocity = velocity.move_toward(Vector2(), static_cast<float>(_tuning.deceleration * delta));
     Vector2 from = get_global_position();
     _move_gliding();
-    travel_velocity = delta > 0.0 ? (get_global_position() - from) / static_cast<float>(delta) : Vector2();
-    if (animation) animation->advance(Vector2(), Vector2(), delta);
+    _motion.travel_velocity =
+        delta > 0.0 ? (get_global_position() - from) / static_cast<float>(delta) : Vector2();
+    if (_view.animation) _view.animation->advance(Vector2(), Vector2(), delta);
     _sync_presentation();
 }

@@ -97,10 +97,67 @@ public:
     static constexpr double FURY_TAKEN = 1.25;
     static constexpr const char* HASTE_TEXT = "Haste: +50% speed / -2 HP per second";
     static constexpr Color HASTE_COLOR{0xd2 / 255.0f, 0xa0 / 255.0f, 0xef / 255.0f, 1.0f};
+
+    // Movement tunables of the player scene, shared by every calling.
+    struct Tuning {
+        double max_speed = 140.0;
+        double acceleration = 1200.0;
+        double deceleration = 1600.0;
+        double turn_acceleration = 2800.0;
+        double glide_dead_zone = 0.08;
+        double glide_speed = 0.45;
+    };
+
+    // Motion state of the last tick.
+    struct Motion {
+        Vector2 move_input;       // this tick's movement input, length at most 1
+        Vector2 travel_velocity;  // this tick's actual displacement over the step
+        bool sprinting = false;   // any movement input: selects the running gait only
+    };
+
+    // Timed states that movement reads; all count down by the tick, never below 0.
+    struct TimedStates {
+        double jump_remaining = 0.0;
+        double web_remaining = 0.0;
+        double web_slow_remaining = 0.0;
+        double speed_potion_remaining = 0.0;
+        double speed_potion_drain = 0.0;
+        bool free_haste = false;
+        double bold_remaining = 0.0;
+        bool bold_ready = false;
+        double boost_remaining = 0.0;
+        double empowered_remaining = 0.0;
+        double defensive_forge_remaining = 0.0;
+        double iron_courage_remaining = 0.0;
+        double last_stand_remaining = 0.0;
+        double whirl_remaining = 0.0;
+        double stoneskin_remaining = 0.0;
+        double mending_remaining = 0.0;
+        double fury_remaining = 0.0;
+    };
+
+    // What a guest's input frames and forwarded clicks bring to the host's copy of its avatar; the
+    // session writes them there.
+    struct NetInput {
+        Vector2 network_move;
+        Vector2 network_aim;
+        bool network_swing = false;
+        bool network_sprint = false;
+    };
+
+    // What the avatar itself counts for its peers: swings begun, the last report acknowledged and the
+    // teleports applied.
+    struct NetState {
+        int64_t network_swing_serial = 0;
+        double network_ack = -1.0;
+        int64_t net_teleport_counter = 0;
+        Vector2 net_teleport_position;
+    };
+
     // The potions other than haste: each runs its own timer, and drinking one while it runs is refused.
     struct Potion {
         StringName item;
-        double Player::*timer;
+        double TimedStates::*timer;
         double seconds;
         const char* text;
         Color color;
@@ -133,14 +190,8 @@ public:
     // Identity and co-op.
     int64_t network_id = 0;  // the owning peer (1 is the host; 0 in solo play)
     int64_t seat = 0;
-    Vector2 network_move;
-    Vector2 network_aim;
-    bool network_swing = false;
-    bool network_sprint = false;
-    int64_t network_swing_serial = 0;
-    double network_ack = -1.0;
-    int64_t net_teleport_counter = 0;
-    Vector2 net_teleport_position;
+    NetInput net_input;
+    const NetState& net_state() const { return _net; }
 
     // Progress and health.
     int64_t experience = 0;  // total experience gained in this run
@@ -163,40 +214,14 @@ public:
     ObjectRef<Node> focus;
 
     // The scene's children, found at start-up; either may be missing on a bare player.
-    PlayerAnimation* animation = nullptr;
-    Lantern* lantern = nullptr;
+    PlayerAnimation* animation() const { return _view.animation; }
+    Lantern* lantern() const { return _view.lantern; }
 
-    // Movement tunables of the player scene, shared by every calling.
-    double max_speed = 140.0;
-    double acceleration = 1200.0;
-    double deceleration = 1600.0;
-    double turn_acceleration = 2800.0;
-    double glide_dead_zone = 0.08;
-    double glide_speed = 0.45;
-
-    // Motion state.
-    Vector2 move_input;       // this tick's movement input, length at most 1
-    Vector2 travel_velocity;  // this tick's actual displacement over the step
-    bool sprinting = false;   // any movement input: selects the running gait only
-
-    // Timed states that movement reads; all count down by the tick, never below 0.
-    double jump_remaining = 0.0;
-    double web_remaining = 0.0;
-    double web_slow_remaining = 0.0;
-    double speed_potion_remaining = 0.0;
-    double speed_potion_drain = 0.0;
-    bool free_haste = false;
-    double bold_remaining = 0.0;
-    bool bold_ready = false;
-    double boost_remaining = 0.0;
-    double empowered_remaining = 0.0;
-    double defensive_forge_remaining = 0.0;
-    double iron_courage_remaining = 0.0;
-    double last_stand_remaining = 0.0;
-    double whirl_remaining = 0.0;
-    double stoneskin_remaining = 0.0;
-    double mending_remaining = 0.0;
-    double fury_remaining = 0.0;
+    // The movement's tunables, its last tick and its timed states: written only by the player's own rules
+    // (and by name, through the properties, by replication and the checkpoint).
+    const Tuning& tuning() const { return _tuning; }
+    const Motion& motion() const { return _motion; }
+    const TimedStates& timed() const { return _timed; }
 
     // Signals.
     Signal<int64_t> experience_changed;
@@ -559,6 +584,11 @@ private:
     bool _controls_locked = false;
     bool _wolf_form = false;
 
+    Tuning _tuning;
+    Motion _motion;
+    TimedStates _timed;
+    NetState _net;
+
     // Dash and roll: a dash runs along `_aim_direction`; no operation starts a roll, but the hit test and
     // the prediction name it, so it stays at rest.
     double _dash_time = 0.0;
@@ -614,15 +644,19 @@ private:
     double _report_budget = 0.0;
     int64_t _selected_at = -100000;
 
-    // The figure's own height and stride, restored when the wolf form ends.
-    double _knight_height = 0.0;
-    double _knight_stride = 0.0;
-
-    // Presentation children.
-    Polygon2D* _aim_arrow = nullptr;
-    Sprite2D* _aura = nullptr;
-    Sprite2D* _shadow = nullptr;
-    Node2D* _whirl_fx = nullptr;
+    // The presentation: the scene's figure and lantern, the children made at start-up, and the figure's own
+    // height and stride, restored when the wolf form ends.
+    struct Presentation {
+        PlayerAnimation* animation = nullptr;
+        Lantern* lantern = nullptr;
+        Polygon2D* aim_arrow = nullptr;
+        Sprite2D* aura = nullptr;
+        Sprite2D* shadow = nullptr;
+        Node2D* whirl_fx = nullptr;
+        double knight_height = 0.0;
+        double knight_stride = 0.0;
+    };
+    Presentation _view;
     // One contact record reused by every trial move of the wall glide: nothing is allocated per tick.
     KinematicCollision2D _probe;
 };

@@ -73,11 +73,11 @@ double Player::courage() const {
 
 double Player::damage_taken() const {
     double taken = 1.0;
-    if (defensive_forge_remaining > 0.0) taken *= 1.0 - FORGE_REDUCTION;
-    if (stoneskin_remaining > 0.0) taken *= STONESKIN_TAKEN;
-    if (iron_courage_remaining > 0.0) taken *= IRON_COURAGE_TAKEN;
+    if (_timed.defensive_forge_remaining > 0.0) taken *= 1.0 - FORGE_REDUCTION;
+    if (_timed.stoneskin_remaining > 0.0) taken *= STONESKIN_TAKEN;
+    if (_timed.iron_courage_remaining > 0.0) taken *= IRON_COURAGE_TAKEN;
     taken *= 1.0 - courage();
-    if (fury_remaining > 0.0) taken *= FURY_TAKEN;
+    if (_timed.fury_remaining > 0.0) taken *= FURY_TAKEN;
     return taken;
 }
 
@@ -93,7 +93,7 @@ bool Player::receive_hit(Vector2 direction, Node* /*source*/, int64_t damage) {
     const int64_t applied = std::abs(taken - 1.0) <= UNCHANGED_TOLERANCE
                                 ? damage
                                 : std::max<int64_t>(1, std::lround(static_cast<double>(damage) * taken));
-    const int64_t floor = last_stand_remaining > 0.0 ? 1 : 0;
+    const int64_t floor = _timed.last_stand_remaining > 0.0 ? 1 : 0;
     health = std::max(floor, health - applied);
     health_changed.emit(health, max_health);
 
@@ -123,20 +123,20 @@ void Player::present_hurt(Vector2 direction) {
         hurt.emit(direction);
     }
     _stop_hurt_flash();
-    if (!animation) return;
-    animation->set_modulate(HURT_TINT);
-    _hurt_flash = animation->create_tween();
+    if (!_view.animation) return;
+    _view.animation->set_modulate(HURT_TINT);
+    _hurt_flash = _view.animation->create_tween();
     if (!_hurt_flash) return;
-    _hurt_flash->tween_property(animation, "modulate", WHITE, HURT_FADE)
+    _hurt_flash->tween_property(_view.animation, "modulate", WHITE, HURT_FADE)
         ->set_trans(Tween::TRANS_QUAD)
         ->set_ease(Tween::EASE_OUT);
 }
 
 void Player::apply_web() {
     if (dead) return;
-    jump_remaining = 0.0;
-    web_remaining = WEB_ROOT;
-    web_slow_remaining = WEB_SLOW;
+    _timed.jump_remaining = 0.0;
+    _timed.web_remaining = WEB_ROOT;
+    _timed.web_slow_remaining = WEB_SLOW;
     _dash_time = 0.0;
     velocity = Vector2();
     CombatFx::float_text(get_parent(), get_global_position() + TEXT_ABOVE, WEBBED, WHITE, 12, 14.0);
@@ -174,7 +174,7 @@ void Player::_regenerate(double delta) {
     const StringName calling = PlayerClass::canonical(role);
     const bool devoted = calling == PlayerClass::CLERIC;
     const bool unbroken = calling == PlayerClass::SWORD_SLINGER && _since_hurt >= UNBROKEN_DELAY;
-    if (speed_potion_remaining > 0.0 || health >= max_health || _since_hurt < REGEN_DELAY) return;
+    if (_timed.speed_potion_remaining > 0.0 || health >= max_health || _since_hurt < REGEN_DELAY) return;
     const DimensionManager* realms = is_inside_tree() ? Services::dimension_manager(get_tree()) : nullptr;
     const bool nightmare = realms && realms->current_realm() == DimensionManager::NIGHTMARE;
     if (nightmare && !devoted && !unbroken) return;
@@ -188,20 +188,20 @@ void Player::_regenerate(double delta) {
 
 void Player::_die(Vector2 direction) {
     dead = true;
-    jump_remaining = 0.0;
-    speed_potion_remaining = 0.0;
-    stoneskin_remaining = 0.0;
-    mending_remaining = 0.0;
-    fury_remaining = 0.0;
-    bold_remaining = 0.0;
-    whirl_remaining = 0.0;
-    iron_courage_remaining = 0.0;
-    last_stand_remaining = 0.0;
+    _timed.jump_remaining = 0.0;
+    _timed.speed_potion_remaining = 0.0;
+    _timed.stoneskin_remaining = 0.0;
+    _timed.mending_remaining = 0.0;
+    _timed.fury_remaining = 0.0;
+    _timed.bold_remaining = 0.0;
+    _timed.whirl_remaining = 0.0;
+    _timed.iron_courage_remaining = 0.0;
+    _timed.last_stand_remaining = 0.0;
 
     // The hop's lift leaves the weapon with the body that falls.
     if (weapon) weapon->set_position(Vector2(weapon->get_position().x, 0.0f));
-    if (_shadow)
-        _shadow->set_scale(Vector2(static_cast<float>(SHADOW_REST), static_cast<float>(SHADOW_REST)));
+    if (_view.shadow)
+        _view.shadow->set_scale(Vector2(static_cast<float>(SHADOW_REST), static_cast<float>(SHADOW_REST)));
     _buffered = false;
 
     remove_from_group(Groups::PLAYER);
@@ -212,9 +212,9 @@ void Player::_die(Vector2 direction) {
         focus_changed.emit(nullptr);
     }
 
-    if (animation && animation->get_action_remaining() <= 0.0 && animation->has_action(RECOIL) &&
-        !(weapon && weapon->is_swinging()))
-        animation->play_action(RECOIL, RECOIL_SECONDS);
+    if (_view.animation && _view.animation->get_action_remaining() <= 0.0 &&
+        _view.animation->has_action(RECOIL) && !(weapon && weapon->is_swinging()))
+        _view.animation->play_action(RECOIL, RECOIL_SECONDS);
     _stop_hurt_flash();
     if (_body_tween) _body_tween->kill();
     _body_tween.reset();
@@ -228,31 +228,33 @@ void Player::_die(Vector2 direction) {
         return;
     }
 
-    if (!animation) {
+    if (!_view.animation) {
         died.emit();
         return;
     }
-    animation->set_rotation(0.0);
-    animation->set_pose_scale(Vector2(1.0f, 1.0f));
-    if (animation->play_death()) {
-        _body_tween = animation->create_tween();
-        if (_body_tween) _body_tween->tween_property(animation, "modulate", DEATH_TINT, DEATH_TINT_SECONDS);
+    _view.animation->set_rotation(0.0);
+    _view.animation->set_pose_scale(Vector2(1.0f, 1.0f));
+    if (_view.animation->play_death()) {
+        _body_tween = _view.animation->create_tween();
+        if (_body_tween)
+            _body_tween->tween_property(_view.animation, "modulate", DEATH_TINT, DEATH_TINT_SECONDS);
         died.emit();
         return;
     }
     // A figure without a painted death topples to the side the blow pushed it.
     const float side = direction.x < 0.0f ? -1.0f : 1.0f;
-    _body_tween = animation->create_tween();
+    _body_tween = _view.animation->create_tween();
     if (_body_tween) {
         _body_tween->set_parallel(true);
-        _body_tween->tween_property(animation, "rotation", side * Math::PI / 2.0, FALL_SECONDS)
+        _body_tween->tween_property(_view.animation, "rotation", side * Math::PI / 2.0, FALL_SECONDS)
             ->set_trans(Tween::TRANS_BOUNCE)
             ->set_ease(Tween::EASE_OUT);
         _body_tween
-            ->tween_property(animation, "position", Vector2(side * FALL_SHIFT.x, FALL_SHIFT.y), FALL_SECONDS)
+            ->tween_property(_view.animation, "position", Vector2(side * FALL_SHIFT.x, FALL_SHIFT.y),
+                             FALL_SECONDS)
             ->set_trans(Tween::TRANS_BOUNCE)
             ->set_ease(Tween::EASE_OUT);
-        _body_tween->tween_property(animation, "modulate", FALLEN_TINT, FALLEN_TINT_SECONDS);
+        _body_tween->tween_property(_view.animation, "modulate", FALLEN_TINT, FALLEN_TINT_SECONDS);
     }
     died.emit();
 }
@@ -286,12 +288,12 @@ void Player::_leave_grave_cross() {
 void Player::park() {
     dead = true;
     set_visible(false);
-    jump_remaining = 0.0;
+    _timed.jump_remaining = 0.0;
     _armed = StringName();
     _buffered = false;
-    network_move = Vector2();
-    network_swing = false;
-    network_sprint = false;
+    net_input.network_move = Vector2();
+    net_input.network_swing = false;
+    net_input.network_sprint = false;
     _reports.clear();
     remove_from_group(Groups::PLAYER);
     focus = ObjectRef<Node>();
@@ -316,14 +318,14 @@ void Player::present_revive() {
     add_to_group(Groups::PLAYER);
     if (_body_tween) _body_tween->kill();
     _body_tween.reset();
-    if (animation) {
-        animation->rise();
-        animation->set_rotation(0.0);
-        animation->set_position(Vector2());
-        animation->set_modulate(RISING_TINT);
-        _body_tween = animation->create_tween();
+    if (_view.animation) {
+        _view.animation->rise();
+        _view.animation->set_rotation(0.0);
+        _view.animation->set_position(Vector2());
+        _view.animation->set_modulate(RISING_TINT);
+        _body_tween = _view.animation->create_tween();
         if (_body_tween)
-            _body_tween->tween_property(animation, "modulate", WHITE, RISING_SECONDS)
+            _body_tween->tween_property(_view.animation, "modulate", WHITE, RISING_SECONDS)
                 ->set_trans(Tween::TRANS_QUAD)
                 ->set_ease(Tween::EASE_OUT);
     }

@@ -182,14 +182,14 @@ bool Player::take_click(const Array& args) {
     if (button != 1 && button != 2) return false;
     const Vector2* point = args[1].get_if<Vector2>();
     if (!point || !point->is_finite()) return false;
-    network_aim = MapArea::clamp(*point);
+    net_input.network_aim = MapArea::clamp(*point);
     // A bearing that is not a finite real is left out; the click itself still counts.
     if (args.size() == 3 && args[2].get_type() == Variant::FLOAT && std::isfinite(args[2].to_float()))
         turret_bearing = Math::wrap_angle(args[2].to_float());
     // The press lies where the guest aimed in the world; the host's own camera has nothing to do with it.
     const auto press =
         InputEventMouseButton::make(button == 1 ? MOUSE_BUTTON_LEFT : MOUSE_BUTTON_RIGHT, true, Vector2());
-    _handle_input(*press, &network_aim);
+    _handle_input(*press, &net_input.network_aim);
     return true;
 }
 
@@ -202,7 +202,7 @@ void Player::_request_swing(Vector2 point) {
 }
 
 Vector2 Player::_facing_direction() const {
-    const int octant = animation ? animation->get_octant() : 0;
+    const int octant = _view.animation ? _view.animation->get_octant() : 0;
     const double angle = octant * Math::PI / 4.0;
     return Vector2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
 }
@@ -217,21 +217,21 @@ Vector2 Player::_stick_aim_point() const {
 }
 
 Vector2 Player::_aim_point() const {
-    if (get_role() == Role::REMOTE_CONTROLLED) return network_aim;
+    if (get_role() == Role::REMOTE_CONTROLLED) return net_input.network_aim;
     Input* input = Input::get_singleton();
     return input ? input->get_world_mouse_position() : get_global_position();
 }
 
 Vector2 Player::_movement_input() const {
     // The host drives a guest's avatar by what that guest last sent.
-    if (get_role() == Role::REMOTE_CONTROLLED) return network_move.limit_length(1.0f);
+    if (get_role() == Role::REMOTE_CONTROLLED) return net_input.network_move.limit_length(1.0f);
     Input* input = Input::get_singleton();
     if (!input) return Vector2();
     return input->get_vector(MOVE_LEFT, MOVE_RIGHT, MOVE_UP, MOVE_DOWN);
 }
 
 bool Player::_swing_held() const {
-    if (get_role() == Role::REMOTE_CONTROLLED) return network_swing;
+    if (get_role() == Role::REMOTE_CONTROLLED) return net_input.network_swing;
     Input* input = Input::get_singleton();
     return input && input->is_action_pressed(SWING);
 }

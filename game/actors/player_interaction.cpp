@@ -64,10 +64,11 @@ void Player::jump() {
     if (get_role() == Role::PREDICTED) {
         if (Session* session = Services::session(get_tree())) session->command("jump");
     }
-    const bool rooted = web_remaining > 0.0;
-    if (dead || _controls_locked || _busy || rooted || jump_remaining > 0.0) return;
-    jump_remaining = JUMP_DURATION;
+    const bool rooted = _timed.web_remaining > 0.0;
+    if (dead || _controls_locked || _busy || rooted || _timed.jump_remaining > 0.0) return;
+    _timed.jump_remaining = JUMP_DURATION;
     // A swing keeps its own pose through the hop.
     if (weapon && weapon->is_swinging()) return;
-    if (animation && animation->has_action(JUMP_ACTION)) animation->play_action(JUMP_ACTION, JUMP_DURATION);
+    if (_view.animation && _view.animation->has_action(JUMP_ACTION))
+        _view.animation->play_action(JUMP_ACTION, JUMP_DURATION);
 }

@@ -34,11 +34,11 @@ int64_t whole_part(double owed) {
 }  // namespace
 
 const std::array<Player::Potion, 3> Player::POTIONS = {{
-    {Items::STONESKIN_POTION, &Player::stoneskin_remaining, 20.0, "Stoneskin: half damage taken",
+    {Items::STONESKIN_POTION, &Player::TimedStates::stoneskin_remaining, 20.0, "Stoneskin: half damage taken",
      Color(0xb9 / 255.0f, 0xb4 / 255.0f, 0xa6 / 255.0f, 1.0f)},
-    {Items::MENDING_POTION, &Player::mending_remaining, 10.0, "Mending: +5 HP per second",
+    {Items::MENDING_POTION, &Player::TimedStates::mending_remaining, 10.0, "Mending: +5 HP per second",
      Color(0x8f / 255.0f, 0xe6 / 255.0f, 0xa0 / 255.0f, 1.0f)},
-    {Items::FURY_POTION, &Player::fury_remaining, 15.0, "Fury: +50% damage, +25% taken",
+    {Items::FURY_POTION, &Player::TimedStates::fury_remaining, 15.0, "Fury: +50% damage, +25% taken",
      Color(0xff / 255.0f, 0x7a / 255.0f, 0x5c / 255.0f, 1.0f)},
 }};
 
@@ -103,19 +103,19 @@ void Player::use_chosen() {
 bool Player::_consume(const StringName& item) {
     if (!Session::runs_rules(this) || dead || _busy || _controls_locked) return false;
     if (item == Items::SPEED_POTION) {
-        if (speed_potion_remaining > 0.0) return false;
+        if (_timed.speed_potion_remaining > 0.0) return false;
         inventory->remove(item, 1);
-        speed_potion_remaining = SPEED_POTION_DURATION;
-        speed_potion_drain = 0.0;
-        free_haste = false;
+        _timed.speed_potion_remaining = SPEED_POTION_DURATION;
+        _timed.speed_potion_drain = 0.0;
+        _timed.free_haste = false;
         _announce_draught(HASTE_TEXT, HASTE_COLOR);
         return true;
     }
     for (const Potion& potion : POTIONS) {
         if (item != potion.item) continue;
-        if (this->*potion.timer > 0.0) return false;
+        if (_timed.*potion.timer > 0.0) return false;
         inventory->remove(item, 1);
-        this->*potion.timer = potion.seconds;
+        _timed.*potion.timer = potion.seconds;
         _announce_draught(potion.text, potion.color);
         return true;
     }
@@ -143,19 +143,19 @@ void Player::_announce_draught(const char* text, Color color) {
 
 bool Player::_tick_potions(double delta) {
     const bool host = Session::runs_rules(this);
-    if (speed_potion_remaining > 0.0) {
-        const double elapsed = std::min(delta, speed_potion_remaining);
-        speed_potion_remaining = _count_down(speed_potion_remaining, delta);
-        if (!free_haste) {
-            speed_potion_drain += elapsed * SPEED_POTION_DRAIN;
+    if (_timed.speed_potion_remaining > 0.0) {
+        const double elapsed = std::min(delta, _timed.speed_potion_remaining);
+        _timed.speed_potion_remaining = _count_down(_timed.speed_potion_remaining, delta);
+        if (!_timed.free_haste) {
+            _timed.speed_potion_drain += elapsed * SPEED_POTION_DRAIN;
             // A draining haste allows no regeneration.
             _since_hurt = 0.0;
             _regen = 0.0;
-            const int64_t owed = whole_part(speed_potion_drain);
+            const int64_t owed = whole_part(_timed.speed_potion_drain);
             if (host && owed > 0) {
                 // The haste's price ignores every defence.
                 health = std::max<int64_t>(0, health - owed);
-                speed_potion_drain -= static_cast<double>(owed);
+                _timed.speed_potion_drain -= static_cast<double>(owed);
                 health_changed.emit(health, max_health);
                 if (health == 0) {
                     killed_by = StringName("potion");
@@ -165,11 +165,11 @@ bool Player::_tick_potions(double delta) {
             }
         }
     }
-    stoneskin_remaining = _count_down(stoneskin_remaining, delta);
-    fury_remaining = _count_down(fury_remaining, delta);
-    if (mending_remaining > 0.0) {
-        const double elapsed = std::min(delta, mending_remaining);
-        mending_remaining = _count_down(mending_remaining, delta);
+    _timed.stoneskin_remaining = _count_down(_timed.stoneskin_remaining, delta);
+    _timed.fury_remaining = _count_down(_timed.fury_remaining, delta);
+    if (_timed.mending_remaining > 0.0) {
+        const double elapsed = std::min(delta, _timed.mending_remaining);
+        _timed.mending_remaining = _count_down(_timed.mending_remaining, delta);
         if (host) {
             _mended += elapsed * MENDING_RATE;
             const int64_t owed = whole_part(_mended);
@@ -227,7 +227,7 @@ void Player::_sync_held() {
 void Player::take_role(const StringName& calling) {
     role = PlayerClass::canonical(calling);
     set_wolf_form(false);
-    if (animation) animation->set_calling(role);
+    if (_view.animation) _view.animation->set_calling(role);
     inventory->add(Items::class_weapon(role), 1);
     if (const PlayerClass::CallingRecord* record = PlayerClass::DATA.find(role))
         for (const PlayerClass::Kit& kit : record->loadout) inventory->add(kit.item, kit.count);

@@ -86,8 +86,8 @@ void Player::take_boons(const Variant& ids) {
     boons = Boons::sanitized(ids);
     boon_stats = Boons::stats(boons);
     // Every call starts again from the speed before any boon, so taking boons twice never compounds.
-    if (_base_speed < 0.0) _base_speed = max_speed;
-    max_speed = _base_speed * (1.0 + boon_stats.speed);
+    if (_base_speed < 0.0) _base_speed = _tuning.max_speed;
+    _tuning.max_speed = _base_speed * (1.0 + boon_stats.speed);
     apply_level();
     health = max_health;
     health_changed.emit(health, max_health);

@@ -9,19 +9,19 @@
 #include "game/actors/player_animation.h"
 
 double Player::rate_toward(Vector2 current, Vector2 desired) const {
-    if (desired.is_zero_approx()) return deceleration;
-    if (current.is_zero_approx()) return acceleration;
+    if (desired.is_zero_approx()) return _tuning.deceleration;
+    if (current.is_zero_approx()) return _tuning.acceleration;
     // Turning costs more the further the new heading is from the old: a reversal bites hardest, so
     // changing direction feels weighty without making a straight start sluggish.
     double a = current.normalized().dot(desired.normalized());
-    return turn_acceleration + (acceleration - turn_acceleration) * (a + 1.0) / 2.0;
+    return _tuning.turn_acceleration + (_tuning.acceleration - _tuning.turn_acceleration) * (a + 1.0) / 2.0;
 }
 
 void Player::choose_desired(const MoveState& state, Vector2& desired, double& rate, double delta) {
-    const Vector2 wanted = move_input * static_cast<float>(max_speed);
+    const Vector2 wanted = _motion.move_input * static_cast<float>(_tuning.max_speed);
     if (state.locked) {
         desired = Vector2();
-        rate = deceleration;
+        rate = _tuning.deceleration;
         return;
     }
     if (state.attacking && state.bow) {
@@ -52,7 +52,8 @@ Vector2 Player::apply_speed_factors(Vector2 desired, const MoveState& state) {
 
 double Player::glide_keep(double sideways) const {
     return std::max(sideways,
-                    glide_speed * Math::smoothstep(glide_dead_zone, 3.0 * glide_dead_zone, sideways));
+                    _tuning.glide_speed *
+                        Math::smoothstep(_tuning.glide_dead_zone, 3.0 * _tuning.glide_dead_zone, sideways));
 }
 
 Vector2 Player::glide(Vector2 desired, double delta) {
@@ -67,17 +68,17 @@ Vector2 Player::glide(Vector2 desired, double delta) {
     const float speed = desired.length();
     const double sideways = tangent.length() / speed;
     // Pushing almost straight in stands still rather than sliding off sideways by accident.
-    if (sideways <= glide_dead_zone) return Vector2();
+    if (sideways <= _tuning.glide_dead_zone) return Vector2();
     return tangent.normalized() * static_cast<float>(speed * glide_keep(sideways));
 }
 
 void Player::_tick_web(double delta, bool& rooted, bool& slowed) {
-    const double root = web_remaining;
+    const double root = _timed.web_remaining;
     rooted = root > 0.0;
-    slowed = !rooted && web_slow_remaining > 0.0;
+    slowed = !rooted && _timed.web_slow_remaining > 0.0;
     // The slow begins only once the root is over, even inside one tick.
-    web_slow_remaining = _count_down(web_slow_remaining, std::max(0.0, delta - root));
-    web_remaining = _count_down(root, delta);
+    _timed.web_slow_remaining = _count_down(_timed.web_slow_remaining, std::max(0.0, delta - root));
+    _timed.web_remaining = _count_down(root, delta);
 }
 
 void Player::_move(const MoveState& state, Vector2 desired, double rate, double delta) {
@@ -95,7 +96,8 @@ void Player::_move(const MoveState& state, Vector2 desired, double rate, double 
         velocity = velocity.move_toward(desired, static_cast<float>(rate * delta));
         _move_gliding();
     }
-    travel_velocity = delta > 0.0 ? (get_global_position() - from) / static_cast<float>(delta) : Vector2();
+    _motion.travel_velocity =
+        delta > 0.0 ? (get_global_position() - from) / static_cast<float>(delta) : Vector2();
 }
 
 void Player::_move_gliding() {
@@ -115,14 +117,14 @@ void Player::_dash(bool slowed, double delta) {
 void Player::teleport(Vector2 to) {
     if (get_role() == Role::REMOTE_CONTROLLED) {
         // The guest learns of the jump by the new counter and drops everything it predicted before it.
-        ++net_teleport_counter;
-        net_teleport_position = to;
+        ++_net.net_teleport_counter;
+        _net.net_teleport_position = to;
         _reports.clear();
-        network_ack = -1.0;
+        _net.network_ack = -1.0;
     }
     set_global_position(to);
     velocity = Vector2();
-    travel_velocity = Vector2();
+    _motion.travel_velocity = Vector2();
     reset_physics_interpolation();
-    if (lantern) lantern->snap();
+    if (_view.lantern) _view.lantern->snap();
 }

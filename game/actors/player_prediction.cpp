@@ -5,7 +5,7 @@
 void Player::receive_report(int64_t sequence, Vector2 position, int64_t teleport_counter) {
     // A report from before the guest applied the host's last teleport speaks of a place left behind, and an
     // older or repeated one came late.
-    if (teleport_counter != net_teleport_counter) return;
+    if (teleport_counter != _net.net_teleport_counter) return;
     if (!_reports.empty() && sequence <= _reports.back().sequence) return;
     _reports.push_back({sequence, position});
     while (_reports.size() > MAX_REPORTS) _reports.pop_front();

@@ -33,19 +33,19 @@ constexpr Vector2 UP{0.0f, -1.0f};
 constexpr Vector2 DOWN{0.0f, 1.0f};
 
 void act(const Cast& c, const char* action, double seconds) {
-    if (c.caster.animation) c.caster.animation->play_action(StringName(action), seconds);
+    if (c.caster.animation()) c.caster.animation()->play_action(StringName(action), seconds);
 }
 void face(const Cast& c) {
-    if (c.caster.animation) c.caster.animation->face(c.toward);
+    if (c.caster.animation()) c.caster.animation()->face(c.toward);
 }
 void face_and_act(const Cast& c, const char* action, double seconds) {
     face(c);
     act(c, action, seconds);
 }
 void face_and_shoot(const Cast& c) {
-    if (!c.caster.animation) return;
-    c.caster.animation->face(c.toward);
-    c.caster.animation->play_shot();
+    if (!c.caster.animation()) return;
+    c.caster.animation()->face(c.toward);
+    c.caster.animation()->play_shot();
 }
 void cue(const Cast& c, const char* name, Vector2 at, double db, double pitch) {
     Sfx::play(StringName(name), c.host(), at, db, pitch);
@@ -131,7 +131,8 @@ void defensive_forge(const Cast& c) {
     const double r = c.caster.effect_reach(Player::FORGE_RADIUS);
     for (Player* ally : c.caster._allies_within(r)) {
         // A second ward replaces the time left; it does not add to it.
-        ally->defensive_forge_remaining = c.caster.effect_seconds(Player::FORGE_SECONDS);
+        PlayerSkillCasts::timed(*ally).defensive_forge_remaining =
+            c.caster.effect_seconds(Player::FORGE_SECONDS);
         words_above(*ally, "DEFENSIVE FORGE", 76.0f, Color::hex_rgb(0xffbf63), 13, 24.0);
     }
     CombatFx::pulse(c.host(), c.at(), r, Color::hex_rgb(0xff9d3d));
@@ -183,7 +184,7 @@ void spike_bomb(const Cast& c) {
 void forgefire_cast(const Cast& c) {
     act(c, "defensive_forge", 1.33);
     // Every peer that runs the cast speeds the caster: a guest moves its own player by prediction.
-    c.caster.boost_remaining = c.caster.effect_seconds(Player::FORGEFIRE_SECONDS);
+    PlayerSkillCasts::timed(c.caster).boost_remaining = c.caster.effect_seconds(Player::FORGEFIRE_SECONDS);
 }
 void forgefire(const Cast& c) {
     const double s = c.caster.effect_seconds(Player::FORGEFIRE_SECONDS);
@@ -191,7 +192,8 @@ void forgefire(const Cast& c) {
     CombatFx::pulse(c.host(), c.at(), r, Color::hex_rgb(0xff9d3d));
     words_above(c.caster, "FORGEFIRE", 92.0f, Color::hex_rgb(0xffbf63), 16, 30.0);
     cue(c, "rock_break", c.at(), -2.0, 0.7);
-    for (Player* ally : c.caster._allies_within(r)) ally->defensive_forge_remaining = s;
+    for (Player* ally : c.caster._allies_within(r))
+        PlayerSkillCasts::timed(*ally).defensive_forge_remaining = s;
     // Everything built, anywhere, that still stands.
     for (Node* member : c.caster.get_tree()->get_nodes_in_group(Groups::STRUCTURES)) {
         auto* built = dynamic_cast<Structure*>(member);
@@ -316,6 +318,10 @@ Vector2 PlayerSkillCasts::landing(Vector2 from, Vector2 point, double range) {
 Vector2 PlayerSkillCasts::away(Vector2 centre, Vector2 at, Vector2 on_centre) {
     const Vector2 offset = at - centre;
     return offset.is_zero_approx() ? on_centre : offset.normalized();
+}
+
+Player::TimedStates& PlayerSkillCasts::timed(Player& player) {
+    return player._timed;
 }
 
 void PlayerSkillCasts::dash(Player& caster, Vector2 direction, double speed, double seconds) {

@@ -2,8 +2,7 @@
 
 #include "engine/core/string_name.h"
 #include "engine/core/vector2.h"
-
-class Player;
+#include "game/actors/player.h"
 
 // What each calling's skills do once a cast has passed the slot machinery: the cast-time part, which
 // every peer that runs the cast plays (the figure's action, the caster's own timers, a dash), and the
@@ -24,4 +23,7 @@ public:
     static Vector2 away(Vector2 centre, Vector2 at, Vector2 on_centre = Vector2(0.0f, -1.0f));
     // Sets the caster darting along a unit direction (Wind Dash, Divine Charge): movement runs it.
     static void dash(Player& caster, Vector2 direction, double speed, double seconds);
+    // The timed states that a cast starts on its caster and its allies, the skills being the player's own
+    // rules.
+    static Player::TimedStates& timed(Player& player);
 };

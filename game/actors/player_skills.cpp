@@ -122,7 +122,7 @@ void Player::activate_ability(int64_t slot) {
     if (skill == TURRET) {
         // The turret is armed by the press and placed by a left click, first facing the way the figure does.
         if (_armed != TURRET) {
-            const int octant = animation ? animation->get_octant() : 0;
+            const int octant = _view.animation ? _view.animation->get_octant() : 0;
             turret_bearing = Math::wrap_angle(octant * Math::PI / 4.0);
             _armed = TURRET;
         }
@@ -150,10 +150,10 @@ Vector2 Player::_toward(Vector2 point) const {
 void Player::cast(int64_t slot, Vector2 point) {
     const StringName skill = is_slot(slot) ? PlayerClass::skill(skill_role(), static_cast<int>(slot)) : StringName();
     _armed = StringName();
-    if (skill == STEEL_WHIRL && whirl_remaining > 0.0 && !dead) {
+    if (skill == STEEL_WHIRL && _timed.whirl_remaining > 0.0 && !dead) {
         // A second cast while the whirl spins stops it early, and costs nothing.
         _send_cast(slot, point);
-        whirl_remaining = 0.0;
+        _timed.whirl_remaining = 0.0;
         return;
     }
     if (skill.empty() || dead || !skill_ready(slot)) return;
@@ -180,17 +180,17 @@ bool Player::take_cast(const Array& args) {
     // A bearing sent as anything but a finite real is no cast at all.
     if (args[2].get_type() != Variant::FLOAT || !std::isfinite(args[2].to_float())) return false;
     if (_controls_locked || _busy) return false;
-    network_aim = MapArea::clamp(*point);
+    net_input.network_aim = MapArea::clamp(*point);
     turret_bearing = Math::wrap_angle(args[2].to_float());
-    cast(args[0].to_int(), network_aim);
+    cast(args[0].to_int(), net_input.network_aim);
     return true;
 }
 
 void Player::_shift_shape(bool to_wolf) {
     set_wolf_form(to_wolf);
     if (Boons::shift_haste(boons)) {
-        speed_potion_remaining = SPEED_POTION_DURATION;
-        free_haste = true;
+        _timed.speed_potion_remaining = SPEED_POTION_DURATION;
+        _timed.free_haste = true;
     }
 }
 
@@ -224,15 +224,15 @@ double Player::effect_seconds(double base) const {
 
 void Player::_tick_skills(double delta) {
     for (auto& entry : _cooldowns) entry.second = _count_down(entry.second, delta);
-    boost_remaining = _count_down(boost_remaining, delta);
-    empowered_remaining = _count_down(empowered_remaining, delta);
-    defensive_forge_remaining = _count_down(defensive_forge_remaining, delta);
-    bold_remaining = _count_down(bold_remaining, delta);
-    iron_courage_remaining = _count_down(iron_courage_remaining, delta);
-    last_stand_remaining = _count_down(last_stand_remaining, delta);
-    if (bold_remaining <= 0.0) bold_ready = false;
-    if (whirl_remaining > 0.0) {
-        whirl_remaining = _count_down(whirl_remaining, delta);
+    _timed.boost_remaining = _count_down(_timed.boost_remaining, delta);
+    _timed.empowered_remaining = _count_down(_timed.empowered_remaining, delta);
+    _timed.defensive_forge_remaining = _count_down(_timed.defensive_forge_remaining, delta);
+    _timed.bold_remaining = _count_down(_timed.bold_remaining, delta);
+    _timed.iron_courage_remaining = _count_down(_timed.iron_courage_remaining, delta);
+    _timed.last_stand_remaining = _count_down(_timed.last_stand_remaining, delta);
+    if (_timed.bold_remaining <= 0.0) _timed.bold_ready = false;
+    if (_timed.whirl_remaining > 0.0) {
+        _timed.whirl_remaining = _count_down(_timed.whirl_remaining, delta);
         _whirl_wait -= delta;
         if (_whirl_wait <= 0.0 && Session::runs_rules(this)) {
             _whirl_wait = WHIRL_INTERVAL;
@@ -252,9 +252,9 @@ void Player::_tick_skills(double delta) {
 }
 
 void Player::_update_aim_arrow() {
-    if (!_aim_arrow) return;
+    if (!_view.aim_arrow) return;
     if (_armed.empty() || !is_aimed(_armed) || !is_local()) {
-        _aim_arrow->set_visible(false);
+        _view.aim_arrow->set_visible(false);
         return;
     }
     const Vector2 offset = _aim_point() - get_global_position();
@@ -268,10 +268,10 @@ void Player::_update_aim_arrow() {
                                                 BOMB_ARROW_LONGEST);
         color = look.color;
     }
-    _aim_arrow->set_polygon(aim_polygon(length));
-    _aim_arrow->set_color(color);
-    _aim_arrow->set_rotation(_aim_direction.angle());
-    _aim_arrow->set_visible(true);
+    _view.aim_arrow->set_polygon(aim_polygon(length));
+    _view.aim_arrow->set_color(color);
+    _view.aim_arrow->set_rotation(_aim_direction.angle());
+    _view.aim_arrow->set_visible(true);
 }
 
 // ---- routines of the skills ----

@@ -96,8 +96,8 @@ int64_t Player::tool_damage() const {
 
 double Player::damage_multiplier() const {
     double m = 1.0;
-    if (empowered_remaining > 0.0) m *= PACT_MULTIPLIER;
-    if (fury_remaining > 0.0) m *= FURY_DEALT;
+    if (_timed.empowered_remaining > 0.0) m *= PACT_MULTIPLIER;
+    if (_timed.fury_remaining > 0.0) m *= FURY_DEALT;
     return m * (1.0 + boon_stats.might);
 }
 
@@ -123,9 +123,9 @@ void Player::_strike(Vector2 direction) {
     if (dead) return;
     const StringName& style = Items::tool(weapon ? weapon->get_equipped() : Items::FISTS).style;
     if (style == BOW) {
-        if (animation) {
-            animation->face(direction);
-            animation->play_shot();
+        if (_view.animation) {
+            _view.animation->face(direction);
+            _view.animation->play_shot();
         }
         if (!Session::runs_rules(this)) return;
         auto* arrow = new RangerArrow();

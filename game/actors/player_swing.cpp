@@ -46,23 +46,24 @@ void Player::_request_swings(double delta) {
         }
     }
     if (held && weapon && weapon->can_swing()) {
-        const Vector2 point = get_role() == Role::REMOTE_CONTROLLED ? network_aim
-                              : _aim_with_mouse                    ? _aim_point()
-                                                                   : _stick_aim_point();
+        const Vector2 point = get_role() == Role::REMOTE_CONTROLLED ? net_input.network_aim
+                              : _aim_with_mouse                     ? _aim_point()
+                                                                    : _stick_aim_point();
         begin_swing(point - get_global_position());
     }
 }
 
 bool Player::begin_swing(Vector2 offset) {
-    if (dead || _busy || _controls_locked || _swing_release_required || whirl_remaining > 0.0) return false;
+    if (dead || _busy || _controls_locked || _swing_release_required || _timed.whirl_remaining > 0.0)
+        return false;
     if (!weapon || !weapon->can_swing()) return false;
     if (!weapon->swing(assisted_direction(offset))) return false;
-    if (bold_ready) {
-        bold_ready = false;
+    if (_timed.bold_ready) {
+        _timed.bold_ready = false;
         _bold_swing = true;
-        if (animation) animation->play_action(BOLD_ACTION, weapon->get_timing().duration);
+        if (_view.animation) _view.animation->play_action(BOLD_ACTION, weapon->get_timing().duration);
     }
-    if (Session::runs_rules(this)) ++network_swing_serial;
+    if (Session::runs_rules(this)) ++_net.network_swing_serial;
     _buffered = false;
     return true;
 }

@@ -47,7 +47,7 @@ Vector2 Builder::aim_point() const {
     }
     const Player* p = get_player();
     if (!p) return Vector2();
-    const int octant = p->animation ? p->animation->get_octant() : 0;
+    const int octant = p->animation() ? p->animation()->get_octant() : 0;
     const double angle = octant * Math::PI / 4.0;
     return p->get_global_position() + Vector2(static_cast<float>(std::cos(angle) * GAMEPAD_REACH),
                                               static_cast<float>(std::sin(angle) * GAMEPAD_REACH));

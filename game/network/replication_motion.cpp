@@ -218,9 +218,9 @@ void Replication::_swing_and_face(Player* player, const Array& extra, bool passe
         // Forced: the host began a new swing, even if this copy's last one has not ended.
         if (player->weapon) player->weapon->swing(extra[2].to_vector2(), true);
     }
-    if (passed || (player->weapon && player->weapon->is_swinging()) || !player->animation) return;
+    if (passed || (player->weapon && player->weapon->is_swinging()) || !player->animation()) return;
     const double angle = static_cast<double>(extra[0].to_int()) * M_PI / 4.0;
-    player->animation->face(
+    player->animation()->face(
         Vector2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))));
 }
 

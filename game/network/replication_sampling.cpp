@@ -195,7 +195,7 @@ Array Replication::_sample_motion(Node* object, const NetSchema& schema,
     }
     Variant extra;
     if (auto* player = object_cast<Player>(object)) {
-        const int64_t octant = player->animation ? player->animation->get_octant() : 0;
+        const int64_t octant = player->animation() ? player->animation()->get_octant() : 0;
         const Vector2 aim = player->weapon ? player->weapon->get_direction() : Vector2();
         extra = Array{Variant(octant), player->get(SWING_SERIAL), Variant(aim), player->get(ACK)};
     }

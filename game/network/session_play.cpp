@@ -125,10 +125,10 @@ void Session::_input_frame(const Array& args) {
     // Applied whole or not at all: one bad field and nothing of the frame counts, not even its time.
     if (!is_int(args[0]) || !position || !move || !aim || !is_int(args[4]) || !is_int(args[5])) return;
     const int64_t flags = args[4].to_int();
-    actor->network_move = move->limit_length(1.0f);
-    actor->network_aim = MapArea::clamp(*aim);
-    actor->network_swing = (flags & FRAME_SWING) != 0;
-    actor->network_sprint = (flags & FRAME_SPRINT) != 0;
+    actor->net_input.network_move = move->limit_length(1.0f);
+    actor->net_input.network_aim = MapArea::clamp(*aim);
+    actor->net_input.network_swing = (flags & FRAME_SWING) != 0;
+    actor->net_input.network_sprint = (flags & FRAME_SPRINT) != 0;
     // Both setters have side effects (a lock drops the buffered swing), so an unchanged bit writes nothing.
     const bool locked = (flags & FRAME_LOCKED) != 0;
     const bool busy = (flags & FRAME_BUSY) != 0;
@@ -147,9 +147,9 @@ void Session::_stop_silent_actors() {
         auto heard = _input_times.find(peer);
         if (heard != _input_times.end() && now - heard->second <= SILENCE_MS) continue;
         // A lost or hung guest's character stops where it is; its lock and busy flags stay as they were.
-        actor->network_move = Vector2();
-        actor->network_swing = false;
-        actor->network_sprint = false;
+        actor->net_input.network_move = Vector2();
+        actor->net_input.network_swing = false;
+        actor->net_input.network_sprint = false;
     }
 }
 

@@ -348,7 +348,7 @@ void MapView::_draw_rim_arrow(Vector2 centre, Vector2 toward, float tip_radius, 
 
 void MapView::_draw_wanderer(Vector2 at, float scale) {
     const Player* player = _player.get();
-    const int octant = player && player->animation ? player->animation->get_octant() : 0;
+    const int octant = player && player->animation() ? player->animation()->get_octant() : 0;
     const Vector2 d = Vector2::from_angle(octant * Math::PI / 4.0);
     const auto l = static_cast<float>((6.5 + 0.8 * std::sin(5.0 * _time)) * scale);
     const Vector2 s = Vector2(-d.y, d.x) * (0.62f * l);

@@ -591,9 +591,9 @@ TEST_F(SpiderCombatTest, AGlobHurtsAndAWebHoldsThePlayerItMeets) {
         tick(10);
         EXPECT_EQ(live<SpitterProjectile>(), 0);
         EXPECT_EQ(p->health, web ? 100 : 83);
-        EXPECT_GT(p->web_remaining, web ? 0.0 : -1.0);
+        EXPECT_GT(p->timed().web_remaining, web ? 0.0 : -1.0);
         if (!web) {
-            EXPECT_EQ(p->web_remaining, 0.0);
+            EXPECT_EQ(p->timed().web_remaining, 0.0);
         }
         p->free();
         tick();

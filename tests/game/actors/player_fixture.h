@@ -12,6 +12,7 @@
 #include "game/game_scenes.h"
 #include "game/network/session.h"
 #include "game/services/services.h"
+#include "tests/game/actors/player_test_access.h"
 #include "tests/game/fx/fx_fixture.h"
 
 // A headless world with the game's services, in which real player scenes are spawned and ticked.

@@ -65,10 +65,10 @@ TEST_F(PlayerHealthTest, DefencesAndCourageScaleTheDamageThatGetsThrough) {
         p->role = StringName(r.role);
         p->kills = r.kills;
         p->max_health = p->health = 200;
-        p->defensive_forge_remaining = r.forge ? 5.0 : 0.0;
-        p->stoneskin_remaining = r.stoneskin ? 5.0 : 0.0;
-        p->iron_courage_remaining = r.iron ? 5.0 : 0.0;
-        p->fury_remaining = r.fury ? 5.0 : 0.0;
+        PlayerTestAccess::timed(*p).defensive_forge_remaining = r.forge ? 5.0 : 0.0;
+        PlayerTestAccess::timed(*p).stoneskin_remaining = r.stoneskin ? 5.0 : 0.0;
+        PlayerTestAccess::timed(*p).iron_courage_remaining = r.iron ? 5.0 : 0.0;
+        PlayerTestAccess::timed(*p).fury_remaining = r.fury ? 5.0 : 0.0;
         EXPECT_TRUE(p->receive_hit(EAST, nullptr, r.damage));
         EXPECT_EQ(200 - p->health, r.applied);
         EXPECT_FALSE(p->dead);
@@ -116,10 +116,10 @@ TEST_F(PlayerHealthTest, ALethalBiteFellsTheSoloPlayer) {
     SignalRecorder recorder;
     watch(recorder, p);
     p->health = 10;
-    p->stoneskin_remaining = 0.0;
-    p->fury_remaining = 4.0;
-    p->speed_potion_remaining = 3.0;
-    p->bold_remaining = 2.0;
+    PlayerTestAccess::timed(*p).stoneskin_remaining = 0.0;
+    PlayerTestAccess::timed(*p).fury_remaining = 4.0;
+    PlayerTestAccess::timed(*p).speed_potion_remaining = 3.0;
+    PlayerTestAccess::timed(*p).bold_remaining = 2.0;
     ASSERT_NE(p->weapon, nullptr);
     p->weapon->set_position(Vector2(0.0f, -12.0f));  // lifted by a hop
     EXPECT_TRUE(p->receive_hit(Vector2(-1.0f, 0.0f), nullptr));
@@ -129,20 +129,20 @@ TEST_F(PlayerHealthTest, ALethalBiteFellsTheSoloPlayer) {
     EXPECT_EQ(p->killed_by, StringName("bite"));
     EXPECT_EQ(recorder.count("died"), 1u);
     EXPECT_FALSE(p->is_in_group("player"));
-    EXPECT_EQ(p->fury_remaining, 0.0);
-    EXPECT_EQ(p->speed_potion_remaining, 0.0);
-    EXPECT_EQ(p->bold_remaining, 0.0);
+    EXPECT_EQ(p->timed().fury_remaining, 0.0);
+    EXPECT_EQ(p->timed().speed_potion_remaining, 0.0);
+    EXPECT_EQ(p->timed().bold_remaining, 0.0);
     // In solo play the fallen stay where they fell, in sight.
     EXPECT_TRUE(p->is_visible());
     EXPECT_EQ(Player::nearest_alive(p), other);
     // The figure either plays its painted death or topples to the side the blow pushed it.
     tick(60);
-    if (p->animation->is_fallen()) {
-        EXPECT_EQ(p->animation->get_rotation(), 0.0);
+    if (p->animation()->is_fallen()) {
+        EXPECT_EQ(p->animation()->get_rotation(), 0.0);
     } else {
-        EXPECT_NEAR(p->animation->get_rotation(), -Math::PI / 2.0, 1e-3);
-        EXPECT_NEAR(p->animation->get_position().x, -10.0f, 1e-3f);
-        EXPECT_NEAR(p->animation->get_position().y, -6.0f, 1e-3f);
+        EXPECT_NEAR(p->animation()->get_rotation(), -Math::PI / 2.0, 1e-3);
+        EXPECT_NEAR(p->animation()->get_position().x, -10.0f, 1e-3f);
+        EXPECT_NEAR(p->animation()->get_position().y, -6.0f, 1e-3f);
     }
     // Nothing hits the fallen again.
     EXPECT_FALSE(p->receive_hit(EAST, nullptr));
@@ -151,7 +151,7 @@ TEST_F(PlayerHealthTest, ALethalBiteFellsTheSoloPlayer) {
 TEST_F(PlayerHealthTest, LastStandHoldsOneHealthButNotAgainstTheEntity) {
     Player* p = spawn(Vector2(100, 0));
     p->health = 5;
-    p->last_stand_remaining = 3.0;
+    PlayerTestAccess::timed(*p).last_stand_remaining = 3.0;
     EXPECT_TRUE(p->receive_hit(EAST, nullptr, 50));
     EXPECT_EQ(p->health, 1);
     EXPECT_FALSE(p->dead);
@@ -159,7 +159,7 @@ TEST_F(PlayerHealthTest, LastStandHoldsOneHealthButNotAgainstTheEntity) {
     SignalRecorder recorder;
     watch(recorder, p);
     // Devouring ignores the grace the bite left, the defences and Last Stand.
-    p->stoneskin_remaining = 5.0;
+    PlayerTestAccess::timed(*p).stoneskin_remaining = 5.0;
     p->devour(Vector2(100, 40));
     EXPECT_TRUE(p->dead);
     EXPECT_EQ(p->health, 0);
@@ -181,11 +181,11 @@ TEST_F(PlayerHealthTest, AHitFlashesTheFigureAndShakesTheCamera) {
     ASSERT_EQ(FollowCamera::current(&tree), camera);
     EXPECT_TRUE(p->receive_hit(EAST, nullptr));
     EXPECT_NEAR(camera->get_trauma(), 0.38, 1e-6);
-    EXPECT_TRUE(same_color(p->animation->get_modulate(), Color(1.9f, 0.45f, 0.45f)));
+    EXPECT_TRUE(same_color(p->animation()->get_modulate(), Color(1.9f, 0.45f, 0.45f)));
     tick(18);
-    EXPECT_TRUE(p->animation->get_modulate().r > 1.0f);
+    EXPECT_TRUE(p->animation()->get_modulate().r > 1.0f);
     tick(2);
-    EXPECT_TRUE(same_color(p->animation->get_modulate(), Color(1, 1, 1)));
+    EXPECT_TRUE(same_color(p->animation()->get_modulate(), Color(1, 1, 1)));
 }
 
 TEST_F(PlayerHealthTest, AGuestsAvatarOnTheHostFlashesButIsNotPushed) {
@@ -196,17 +196,17 @@ TEST_F(PlayerHealthTest, AGuestsAvatarOnTheHostFlashesButIsNotPushed) {
     EXPECT_TRUE(guest->receive_hit(EAST, nullptr));
     EXPECT_EQ(guest->velocity, Vector2());
     EXPECT_EQ(recorder.count("hurt"), 0u);
-    EXPECT_TRUE(same_color(guest->animation->get_modulate(), Color(1.9f, 0.45f, 0.45f)));
+    EXPECT_TRUE(same_color(guest->animation()->get_modulate(), Color(1.9f, 0.45f, 0.45f)));
 }
 
 TEST_F(PlayerHealthTest, AWebRootsThenSlowsWithoutHarm) {
     Player* p = spawn();
-    p->jump_remaining = 0.3;
+    PlayerTestAccess::timed(*p).jump_remaining = 0.3;
     p->velocity = Vector2(120, 0);
     p->apply_web();
-    EXPECT_EQ(p->web_remaining, 0.5);
-    EXPECT_EQ(p->web_slow_remaining, 0.5);
-    EXPECT_EQ(p->jump_remaining, 0.0);
+    EXPECT_EQ(p->timed().web_remaining, 0.5);
+    EXPECT_EQ(p->timed().web_slow_remaining, 0.5);
+    EXPECT_EQ(p->timed().jump_remaining, 0.0);
     EXPECT_EQ(p->velocity, Vector2());
     EXPECT_EQ(p->health, 100);
     // No grace: the next bite lands.
@@ -215,7 +215,7 @@ TEST_F(PlayerHealthTest, AWebRootsThenSlowsWithoutHarm) {
     Player* fallen = spawn();
     fallen->dead = true;
     fallen->apply_web();
-    EXPECT_EQ(fallen->web_remaining, 0.0);
+    EXPECT_EQ(fallen->timed().web_remaining, 0.0);
 }
 
 TEST_F(PlayerHealthTest, RegenerationByCallingAndRealm) {
@@ -260,8 +260,8 @@ TEST_F(PlayerHealthTest, NoRegenerationUnderHasteOrAtFullHealth) {
     Player* hasted = spawn();
     hasted->health = 50;
     // A haste that costs nothing, so only the missing regeneration shows.
-    hasted->free_haste = true;
-    hasted->speed_potion_remaining = 100.0;
+    PlayerTestAccess::timed(*hasted).free_haste = true;
+    PlayerTestAccess::timed(*hasted).speed_potion_remaining = 100.0;
     tick(120);
     EXPECT_EQ(hasted->health, 50);
 
@@ -305,15 +305,15 @@ TEST_F(PlayerHealthTest, RevivalGivesHalfHealthRoundedUpAndAGrace) {
     EXPECT_EQ(p->get_global_position(), Vector2(300, 40));
     EXPECT_TRUE(p->is_in_group("player"));
     EXPECT_TRUE(p->is_visible());
-    EXPECT_EQ(p->animation->get_rotation(), 0.0);
-    EXPECT_FALSE(p->animation->is_fallen());
-    EXPECT_TRUE(same_color(p->animation->get_modulate(), Color(2.0f, 1.7f, 1.1f)));
+    EXPECT_EQ(p->animation()->get_rotation(), 0.0);
+    EXPECT_FALSE(p->animation()->is_fallen());
+    EXPECT_TRUE(same_color(p->animation()->get_modulate(), Color(2.0f, 1.7f, 1.1f)));
     EXPECT_EQ(recorder.entries, (std::vector<SignalRecorder::Entry>{
                                     {"health_changed", Array{Variant(int64_t(58)), Variant(int64_t(115))}},
                                     {"revived", Array{}},
                                 }));
     tick(60);
-    EXPECT_TRUE(same_color(p->animation->get_modulate(), Color(1, 1, 1)));
+    EXPECT_TRUE(same_color(p->animation()->get_modulate(), Color(1, 1, 1)));
     // Two seconds of grace after rising, counted from the revival.
     tick(59);
     EXPECT_FALSE(p->receive_hit(EAST, nullptr));
@@ -347,10 +347,10 @@ TEST_F(PlayerHealthTest, AParkedGuestIsOutOfReachWithoutFalling) {
     host_a_run();
     Player* host = spawn(Vector2(400, 0), Session::HOST_PEER);
     Player* guest = spawn(Vector2(10, 0), 2);
-    guest->network_move = Vector2(1, 0);
-    guest->network_swing = true;
-    guest->network_sprint = true;
-    guest->jump_remaining = 0.3;
+    guest->net_input.network_move = Vector2(1, 0);
+    guest->net_input.network_swing = true;
+    guest->net_input.network_sprint = true;
+    PlayerTestAccess::timed(*guest).jump_remaining = 0.3;
     SignalRecorder recorder;
     watch(recorder, guest);
     auto* origin = new Node2D();
@@ -360,10 +360,10 @@ TEST_F(PlayerHealthTest, AParkedGuestIsOutOfReachWithoutFalling) {
     guest->park();
     EXPECT_TRUE(guest->dead);
     EXPECT_FALSE(guest->is_visible());
-    EXPECT_EQ(guest->jump_remaining, 0.0);
-    EXPECT_EQ(guest->network_move, Vector2());
-    EXPECT_FALSE(guest->network_swing);
-    EXPECT_FALSE(guest->network_sprint);
+    EXPECT_EQ(guest->timed().jump_remaining, 0.0);
+    EXPECT_EQ(guest->net_input.network_move, Vector2());
+    EXPECT_FALSE(guest->net_input.network_swing);
+    EXPECT_FALSE(guest->net_input.network_sprint);
     EXPECT_TRUE(recorder.entries.empty());
     EXPECT_EQ(guest->health, 100);
     EXPECT_EQ(Player::nearest_alive(origin), host);

@@ -55,7 +55,7 @@ int draw_health_in_window() {
         p->set_position(feet(i));
         tree.get_root()->add_child(p);
         p->take_role(StringName("ranger"));
-        if (p->animation->get_frames()->is_placeholder()) return 3;
+        if (p->animation()->get_frames()->is_placeholder()) return 3;
         players.push_back(p);
     }
     players[FALLEN]->health = 4;

@@ -84,7 +84,7 @@ TEST_F(PlayerInteractionTest, AFallClearsTheFocusAndItsHighlight) {
     ASSERT_EQ(near->get_modulate(), ResourcePile::FOCUS_TINT);
     // A draining haste at one health fells the player within the first half second.
     player->health = 1;
-    player->speed_potion_remaining = Player::SPEED_POTION_DURATION;
+    PlayerTestAccess::timed(*player).speed_potion_remaining = Player::SPEED_POTION_DURATION;
     tick(40);
     ASSERT_TRUE(player->dead);
     EXPECT_EQ(player->focus.get(), nullptr);
@@ -133,25 +133,25 @@ TEST_F(PlayerInteractionTest, APlayerWhoCannotActTakesNothing) {
 TEST_F(PlayerInteractionTest, SpaceHopsUnlessItCannot) {
     spawn();
     key(KEY_SPACE);
-    EXPECT_DOUBLE_EQ(player->jump_remaining, Player::JUMP_DURATION);
+    EXPECT_DOUBLE_EQ(player->timed().jump_remaining, Player::JUMP_DURATION);
     tick(6);
-    const double in_air = player->jump_remaining;
+    const double in_air = player->timed().jump_remaining;
     key(KEY_SPACE);
-    EXPECT_DOUBLE_EQ(player->jump_remaining, in_air);
+    EXPECT_DOUBLE_EQ(player->timed().jump_remaining, in_air);
     tick(40);
-    EXPECT_DOUBLE_EQ(player->jump_remaining, 0.0);
-    player->web_remaining = 1.0;
+    EXPECT_DOUBLE_EQ(player->timed().jump_remaining, 0.0);
+    PlayerTestAccess::timed(*player).web_remaining = 1.0;
     player->jump();
-    EXPECT_DOUBLE_EQ(player->jump_remaining, 0.0);
-    player->web_remaining = 0.0;
+    EXPECT_DOUBLE_EQ(player->timed().jump_remaining, 0.0);
+    PlayerTestAccess::timed(*player).web_remaining = 0.0;
     player->set_busy(true);
     key(KEY_SPACE);
-    EXPECT_DOUBLE_EQ(player->jump_remaining, 0.0);
+    EXPECT_DOUBLE_EQ(player->timed().jump_remaining, 0.0);
     player->set_busy(false);
     auto repeat = InputEventKey::make(KEY_SPACE, true);
     repeat->echo = true;
     send(repeat);
-    EXPECT_DOUBLE_EQ(player->jump_remaining, 0.0);
+    EXPECT_DOUBLE_EQ(player->timed().jump_remaining, 0.0);
 }
 
 TEST_F(PlayerInteractionTest, SwingsAimByMouseStickOrFacing) {
@@ -182,7 +182,7 @@ TEST_F(PlayerInteractionTest, SwingsAimByMouseStickOrFacing) {
 
     // A stick at rest aims along the figure's facing; a touch swing aims the same way.
     stick(0.1f, 0.1f);
-    player->animation->face(Vector2(-1, 0));
+    player->animation()->face(Vector2(-1, 0));
     action("swing");
     EXPECT_NEAR(A::buffered_point(*player).x, 200.0f - Player::STRIKE_RANGE, 1e-3);
     EXPECT_NEAR(A::buffered_point(*player).y, 100.0f, 1e-3);
@@ -318,12 +318,12 @@ TEST_F(PlayerInteractionTest, TheHostTakesAGuestsClickAtItsWorldPoint) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        player->network_aim = Vector2(7, 7);
+        player->net_input.network_aim = Vector2(7, 7);
         player->turret_bearing = 0.5;
         player->set_busy(false);  // clears any buffered swing
         player->weapon->swing(Vector2(1, 0), true);  // so a taken click waits in the buffer
         EXPECT_EQ(player->take_click(r.args), r.taken);
-        EXPECT_EQ(player->network_aim, r.aim);
+        EXPECT_EQ(player->net_input.network_aim, r.aim);
         EXPECT_NEAR(player->turret_bearing, r.bearing, 1e-9);
         EXPECT_EQ(A::buffered(*player), r.swings);
         if (r.swings) {
@@ -333,6 +333,6 @@ TEST_F(PlayerInteractionTest, TheHostTakesAGuestsClickAtItsWorldPoint) {
     // A guest whose avatar is busy or locked still moves its aim, but swings nothing.
     player->set_busy(true);
     EXPECT_TRUE(player->take_click(Array{Variant(int64_t(1)), Variant(Vector2(3, 4))}));
-    EXPECT_EQ(player->network_aim, Vector2(3, 4));
+    EXPECT_EQ(player->net_input.network_aim, Vector2(3, 4));
     EXPECT_FALSE(A::buffered(*player));
 }

@@ -86,7 +86,7 @@ TEST_F(PlayerItemsTest, HotbarKeysAndShouldersChooseAndUse) {
         EXPECT_EQ(player->selected_slot, r.selected);
         EXPECT_EQ(player->health, r.health);
         EXPECT_EQ(player->inventory->count(Items::MUSHROOM), r.mushrooms);
-        EXPECT_EQ(player->speed_potion_remaining > 0.0, r.haste);
+        EXPECT_EQ(player->timed().speed_potion_remaining > 0.0, r.haste);
         // Every change of the selection is announced once, with the new slot.
         if (r.selected != 0) {
             ASSERT_FALSE(announced.empty());
@@ -105,16 +105,16 @@ TEST_F(PlayerItemsTest, ARunningPotionRefusesItsTwinButNotAnother) {
     pack.slots[2] = {Items::MENDING_POTION, 1};
     pack.slots[3] = {Items::SPEED_POTION, 2};
     EXPECT_TRUE(player->use_slot(0));
-    EXPECT_DOUBLE_EQ(player->stoneskin_remaining, 20.0);
+    EXPECT_DOUBLE_EQ(player->timed().stoneskin_remaining, 20.0);
     EXPECT_EQ(floating_texts(), std::vector<String>{"Stoneskin: half damage taken"});
     tick(30);
     EXPECT_FALSE(player->use_slot(0));
     EXPECT_EQ(pack.count(Items::STONESKIN_POTION), 1);
-    EXPECT_NEAR(player->stoneskin_remaining, 19.5, 1e-9);
+    EXPECT_NEAR(player->timed().stoneskin_remaining, 19.5, 1e-9);
     EXPECT_TRUE(player->use_slot(1));
-    EXPECT_DOUBLE_EQ(player->fury_remaining, 15.0);
+    EXPECT_DOUBLE_EQ(player->timed().fury_remaining, 15.0);
     EXPECT_TRUE(player->use_slot(2));
-    EXPECT_DOUBLE_EQ(player->mending_remaining, 10.0);
+    EXPECT_DOUBLE_EQ(player->timed().mending_remaining, 10.0);
     EXPECT_TRUE(player->use_slot(3));
     EXPECT_FALSE(player->use_slot(3));
     EXPECT_EQ(pack.count(Items::SPEED_POTION), 1);
@@ -152,23 +152,23 @@ TEST_F(PlayerItemsTest, HasteCostsTenHealthWhateverTheStepAndCanKill) {
     for (double step : {1.0 / 60.0, 1.0 / 144.0, 0.1, 0.37, 5.0}) {
         SCOPED_TRACE(step);
         player->health = 100;
-        player->speed_potion_remaining = Player::SPEED_POTION_DURATION;
-        player->speed_potion_drain = 0.0;
-        for (int i = 0; i < 2000 && player->speed_potion_remaining > 0.0; ++i)
+        PlayerTestAccess::timed(*player).speed_potion_remaining = Player::SPEED_POTION_DURATION;
+        PlayerTestAccess::timed(*player).speed_potion_drain = 0.0;
+        for (int i = 0; i < 2000 && player->timed().speed_potion_remaining > 0.0; ++i)
             PlayerInputTestAccess::tick_potions(*player, step);
         EXPECT_EQ(player->health, 90);
-        EXPECT_LT(player->speed_potion_drain, 1.0);
+        EXPECT_LT(player->timed().speed_potion_drain, 1.0);
     }
     // A haste that the wild knight's shift grants costs nothing.
-    player->speed_potion_remaining = Player::SPEED_POTION_DURATION;
-    player->free_haste = true;
+    PlayerTestAccess::timed(*player).speed_potion_remaining = Player::SPEED_POTION_DURATION;
+    PlayerTestAccess::timed(*player).free_haste = true;
     // Only for the haste's own length: once it ends, the health starts coming back.
     tick(300);
     EXPECT_EQ(player->health, 90);
-    player->free_haste = false;
+    PlayerTestAccess::timed(*player).free_haste = false;
     player->health = 7;
-    player->speed_potion_remaining = Player::SPEED_POTION_DURATION;
-    player->speed_potion_drain = 0.0;
+    PlayerTestAccess::timed(*player).speed_potion_remaining = Player::SPEED_POTION_DURATION;
+    PlayerTestAccess::timed(*player).speed_potion_drain = 0.0;
     tick(300);
     EXPECT_EQ(player->health, 0);
     EXPECT_TRUE(player->dead);
@@ -180,7 +180,7 @@ TEST_F(PlayerItemsTest, MendingGivesFiveASecondUpToTheMaximum) {
     // In the Nightmare, where mending still works, nothing else gives health back.
     Services::dimension_manager(&tree)->set_realm(DimensionManager::NIGHTMARE);
     player->health = 20;
-    player->mending_remaining = 10.0;
+    PlayerTestAccess::timed(*player).mending_remaining = 10.0;
     tick(60);
     EXPECT_EQ(player->health, 25);
     tick(240);
@@ -188,13 +188,13 @@ TEST_F(PlayerItemsTest, MendingGivesFiveASecondUpToTheMaximum) {
     player->health = 95;
     tick(300);
     EXPECT_EQ(player->health, 100);
-    EXPECT_DOUBLE_EQ(player->mending_remaining, 0.0);
+    EXPECT_DOUBLE_EQ(player->timed().mending_remaining, 0.0);
     EXPECT_GE(PlayerInputTestAccess::mended(*player), 0.0);
 }
 
 TEST_F(PlayerItemsTest, DroppingAStackLaysItAheadOfTheFigure) {
     spawn(Vector2(100, 50));
-    player->animation->face(Vector2(0, 1));
+    player->animation()->face(Vector2(0, 1));
     player->inventory->slots[7] = {Items::CANDLE, 5};
     player->drop_slot(7);
     EXPECT_TRUE(player->inventory->slots[7].empty());

@@ -163,12 +163,12 @@ TEST_F(PlayerLevelsTest, KillsAreSharedWithLivingCompanionsNearbyInCoopOnly) {
 
 TEST_F(PlayerLevelsTest, BoonsAreCleanedAndSpeedNeverCompounds) {
     Player* p = spawn();
-    EXPECT_EQ(p->max_speed, 140.0);
+    EXPECT_EQ(p->tuning().max_speed, 140.0);
     p->take_boons(ids({"fleet"}));
     p->take_boons(ids({"fleet"}));
-    EXPECT_NEAR(p->max_speed, 148.4, 1e-9);
+    EXPECT_NEAR(p->tuning().max_speed, 148.4, 1e-9);
     p->take_boons(std::vector<StringName>{});
-    EXPECT_NEAR(p->max_speed, 140.0, 1e-9);
+    EXPECT_NEAR(p->tuning().max_speed, 140.0, 1e-9);
 
     // A declared list keeps only boon ids, at most a loadout of them.
     Array declared{Variant(int64_t(7)), Variant("not_a_boon"),

@@ -14,6 +14,7 @@
 #include "game/game_scenes.h"
 #include "game/items/player_class.h"
 #include "game/services/services.h"
+#include "tests/game/actors/player_test_access.h"
 #include "tests/game/actors/spider_combat_fixture.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(RangerSkillsTest, PiercingArrowAndTheClericsShotsCarryTheirScaledDamage) 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.role.str() + std::to_string(row.slot));
         Player* p = caster(row.role, 10);
-        p->empowered_remaining = 1.0;
+        PlayerTestAccess::timed(*p).empowered_remaining = 1.0;
         p->cast(row.slot, Vector2(0, -100));
         Projectile* shot = nullptr;
         for (Node* child : entities->get_children())
@@ -206,19 +207,19 @@ TEST_F(EngineerSkillsTest, ForgefireMendsEveryStandingStructureAnywhereAndSpeeds
     EXPECT_EQ(far->get_modulate(), Color(1, 1, 1, 1));
     EXPECT_EQ(wrecked->health, 0);
     EXPECT_EQ(ghost->health, 30);
-    EXPECT_NEAR(p->boost_remaining, 8.0 * (1.0 + 0.015 * 14), 1e-9);
-    EXPECT_NEAR(p->defensive_forge_remaining, 8.0 * (1.0 + 0.015 * 14), 1e-9);
+    EXPECT_NEAR(p->timed().boost_remaining, 8.0 * (1.0 + 0.015 * 14), 1e-9);
+    EXPECT_NEAR(p->timed().defensive_forge_remaining, 8.0 * (1.0 + 0.015 * 14), 1e-9);
 }
 
 TEST_F(EngineerSkillsTest, ASecondForgeReplacesTheWardsTimeLeft) {
     Player* p = caster(PC::ENGINEER);
     Player* ally = caster(PC::CLERIC, 1, Vector2(190, 0));
     Player* beyond = caster(PC::CLERIC, 1, Vector2(191, 0));
-    ally->defensive_forge_remaining = 20.0;
+    PlayerTestAccess::timed(*ally).defensive_forge_remaining = 20.0;
     p->cast(PC::Q, Vector2());
-    EXPECT_DOUBLE_EQ(ally->defensive_forge_remaining, 6.0);
-    EXPECT_DOUBLE_EQ(p->defensive_forge_remaining, 6.0);
-    EXPECT_EQ(beyond->defensive_forge_remaining, 0.0);
+    EXPECT_DOUBLE_EQ(ally->timed().defensive_forge_remaining, 6.0);
+    EXPECT_DOUBLE_EQ(p->timed().defensive_forge_remaining, 6.0);
+    EXPECT_EQ(beyond->timed().defensive_forge_remaining, 0.0);
 }
 
 TEST_F(ClericSkillsTest, SanctifiedGroundHealsWhoeverStandsOnItNotTheCastersCompany) {

@@ -122,7 +122,7 @@ TEST_F(PlayerSkillsTest, TheAimArrowTakesItsSkillsLengthAndColour) {
     // Only the local avatar shows it: the host's copy of a guest's avatar arms, but draws nothing.
     calling(PC::RANGER);
     host_for_guest();
-    player->network_aim = Vector2(0, 300);
+    player->net_input.network_aim = Vector2(0, 300);
     player->activate_ability(PC::RIGHT_CLICK);
     tick();
     EXPECT_TRUE(player->skill_armed(PC::RIGHT_CLICK));
@@ -227,7 +227,7 @@ TEST_F(PlayerSkillsTest, GrowthWithLevel) {
         EXPECT_NEAR(player->effect_seconds(110), row.reach110, 1e-9);
         // A flat share takes only part of the level bonus; empowered damage is worked out on top.
         EXPECT_EQ(player->skill_base(10, 0.4), std::lround((10 + (row.level - 1) * 0.4) * row.scale));
-        player->empowered_remaining = 1.0;
+        PlayerTestAccess::timed(*player).empowered_remaining = 1.0;
         EXPECT_EQ(player->skill_damage(24), std::lround(row.base24 * 1.4));
         player->free();
     }
@@ -236,14 +236,14 @@ TEST_F(PlayerSkillsTest, GrowthWithLevel) {
 TEST_F(PlayerSkillsTest, AFallenPlayersCooldownsStandStill) {
     calling(PC::RANGER);
     player->cast(PC::Q, Vector2(100, 0));
-    player->boost_remaining = 2.0;
+    PlayerTestAccess::timed(*player).boost_remaining = 2.0;
     tick(60);
     const double left = player->skill_cooldown(PC::Q);
     EXPECT_NEAR(left, 4.0, 1e-6);
     player->_die(Vector2(0, 1));
     tick(120);
     EXPECT_DOUBLE_EQ(player->skill_cooldown(PC::Q), left);
-    EXPECT_NEAR(player->boost_remaining, 1.0, 1e-6);
+    EXPECT_NEAR(player->timed().boost_remaining, 1.0, 1e-6);
     // Nor does a fallen player cast.
     player->activate_ability(PC::E);
     EXPECT_EQ(player->skill_cooldown(PC::E), 0.0);
@@ -257,15 +257,15 @@ TEST_F(PlayerSkillsTest, TheTickRunsTheTimersTheTurretsChargesAndTheWhirl) {
     player->turret_charges = 1;
     player->turret_recharge = 0.5;
     player->crimson_recharge = 0.2;
-    player->bold_remaining = 0.1;
-    player->bold_ready = true;
-    player->whirl_remaining = 0.3;
+    PlayerTestAccess::timed(*player).bold_remaining = 0.1;
+    PlayerTestAccess::timed(*player).bold_ready = true;
+    PlayerTestAccess::timed(*player).whirl_remaining = 0.3;
     tick(31);
     EXPECT_EQ(player->turret_charges, 2);
     EXPECT_NEAR(player->turret_recharge, 18.0, 2 * STEP);
     EXPECT_EQ(player->crimson_recharge, 0.0);
-    EXPECT_FALSE(player->bold_ready) << "an unspent bold blow goes with its time";
-    EXPECT_EQ(player->whirl_remaining, 0.0);
+    EXPECT_FALSE(player->timed().bold_ready) << "an unspent bold blow goes with its time";
+    EXPECT_EQ(player->timed().whirl_remaining, 0.0);
     tick(static_cast<int>(std::lround(18.0 / STEP)) + 2);
     EXPECT_EQ(player->turret_charges, 3);
     EXPECT_EQ(player->turret_recharge, 0.0);
@@ -294,15 +294,15 @@ TEST_F(PlayerSkillsTest, TheHostTakesOnlyAWellFormedCast) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        player->network_aim = Vector2(-7, -7);
+        player->net_input.network_aim = Vector2(-7, -7);
         EXPECT_EQ(player->take_cast(row.args), row.taken);
         EXPECT_EQ(player->skill_cooldown(PC::Q) > 0.0, row.taken);
-        EXPECT_EQ(player->network_aim != Vector2(-7, -7), row.taken);
+        EXPECT_EQ(player->net_input.network_aim != Vector2(-7, -7), row.taken);
     }
     // Far points come within the world; bearings are wrapped.
     tick(static_cast<int>(std::lround(5.0 / STEP)) + 1);
     EXPECT_TRUE(player->take_cast(Array{int64_t(0), Vector2(1e9f, -1e9f), 4.0}));
-    EXPECT_EQ(player->network_aim, MapArea::clamp(Vector2(1e9f, -1e9f)));
+    EXPECT_EQ(player->net_input.network_aim, MapArea::clamp(Vector2(1e9f, -1e9f)));
     EXPECT_NEAR(player->turret_bearing, 4.0 - Math::TAU, 1e-9);
     // Locked or busy, nothing is taken.
     player->set_busy(true);

@@ -21,6 +21,7 @@
 #include "game/network/session.h"
 #include "game/services/services.h"
 #include "game/world/follow_camera.h"
+#include "tests/game/actors/player_test_access.h"
 #include "tests/game/fx/fx_fixture.h"
 
 namespace {
@@ -289,29 +290,29 @@ TEST_F(PlayerStrikesTest, ACreatureWinsTheAimOverAPropAtTheSameAngleAndDistance)
 }
 
 TEST_F(PlayerStrikesTest, ASwingIsRefusedWhileBusyLockedOrFallenAndCountsOnTheHost) {
-    const int64_t serial = player->network_swing_serial;
+    const int64_t serial = player->net_state().network_swing_serial;
     player->set_busy(true);
     EXPECT_FALSE(player->begin_swing({1, 0}));
     player->set_busy(false);
     player->dead = true;
     EXPECT_FALSE(player->begin_swing({1, 0}));
     player->dead = false;
-    EXPECT_EQ(player->network_swing_serial, serial);
+    EXPECT_EQ(player->net_state().network_swing_serial, serial);
     EXPECT_TRUE(player->begin_swing({1, 0}));
-    EXPECT_EQ(player->network_swing_serial, serial + 1);
+    EXPECT_EQ(player->net_state().network_swing_serial, serial + 1);
     // The weapon is mid-swing: a second swing now is refused and counts nothing.
     EXPECT_FALSE(player->begin_swing({1, 0}));
-    EXPECT_EQ(player->network_swing_serial, serial + 1);
+    EXPECT_EQ(player->net_state().network_swing_serial, serial + 1);
 }
 
 TEST_F(PlayerStrikesTest, ABoldSwingSpendsTheReadinessAndAddsItsDamageToCreaturesOnly) {
-    player->bold_ready = true;
+    PlayerTestAccess::timed(*player).bold_ready = true;
     player->level = 3;
     player->level_damage_bonus = 2;
     NightmareSpider* creature = spider({40, 0});
     Dummy* prop = dummy({30, 0});
     ASSERT_TRUE(player->begin_swing({1, 0}));
-    EXPECT_FALSE(player->bold_ready);
+    EXPECT_FALSE(player->timed().bold_ready);
     // Bare hands 8 + 2; the bold blow adds (30 + 2) x 1.06 = 33.92, whole 34.
     EXPECT_EQ(player->melee_damage(creature), 44);
     EXPECT_EQ(player->melee_damage(prop), 10);
@@ -320,7 +321,7 @@ TEST_F(PlayerStrikesTest, ABoldSwingSpendsTheReadinessAndAddsItsDamageToCreature
 }
 
 TEST_F(PlayerStrikesTest, ABoldBlowDauntsTheCreatureItLandsOnAndTheCreatureAnswers) {
-    player->bold_ready = true;
+    PlayerTestAccess::timed(*player).bold_ready = true;
     NightmareSpider* creature = spider({40, 0});
     ASSERT_TRUE(player->begin_swing({1, 0}));
     for (int i = 0; i < 120 && creature->health == 60; ++i) tick();
@@ -336,11 +337,11 @@ TEST_F(PlayerStrikesTest, DamageFollowsTheLevelTheMultiplierAndTheFangs) {
     player->level_damage_bonus = 4;
     EXPECT_EQ(player->melee_damage(nullptr), 12);
     // Fury and War Cry: 12 x 1.5 x 1.4 = 25.2.
-    player->fury_remaining = 5.0;
-    player->empowered_remaining = 5.0;
+    PlayerTestAccess::timed(*player).fury_remaining = 5.0;
+    PlayerTestAccess::timed(*player).empowered_remaining = 5.0;
     EXPECT_EQ(player->melee_damage(nullptr), 25);
-    player->fury_remaining = 0.0;
-    player->empowered_remaining = 0.0;
+    PlayerTestAccess::timed(*player).fury_remaining = 0.0;
+    PlayerTestAccess::timed(*player).empowered_remaining = 0.0;
     player->boon_stats.might = 0.25;
     EXPECT_EQ(player->melee_damage(nullptr), 15);
     player->boon_stats.might = 0.0;
@@ -450,22 +451,22 @@ TEST_F(PlayerStrikesTest, HoldingSwingRepeatsSwingsButNotUntilReleasedAfterALock
     input->action_press("swing");
     tick();
     EXPECT_TRUE(player->weapon->is_swinging());
-    const int64_t first = player->network_swing_serial;
+    const int64_t first = player->net_state().network_swing_serial;
     for (int i = 0; i < 60; ++i) tick();
-    EXPECT_GT(player->network_swing_serial, first + 1) << "held, swings follow one another";
+    EXPECT_GT(player->net_state().network_swing_serial, first + 1) << "held, swings follow one another";
 
     // Closing a menu locks and unlocks: the click that closed it must not swing.
     player->set_controls_locked(true);
     player->set_controls_locked(false);
     for (int i = 0; i < 60 && player->weapon->is_swinging(); ++i) tick();
-    const int64_t before = player->network_swing_serial;
+    const int64_t before = player->net_state().network_swing_serial;
     tick(10);
-    EXPECT_EQ(player->network_swing_serial, before);
+    EXPECT_EQ(player->net_state().network_swing_serial, before);
     input->action_release("swing");
     tick();
     input->action_press("swing");
     tick();
-    EXPECT_EQ(player->network_swing_serial, before + 1);
+    EXPECT_EQ(player->net_state().network_swing_serial, before + 1);
     input->action_release("swing");
 }
 

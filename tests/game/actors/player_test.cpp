@@ -25,19 +25,6 @@
 #include "tests/game/actors/player_fixture.h"
 #include "tests/support/tick_hook.h"
 
-// The tests reach the player's private timers the way its own skills and swing do.
-class PlayerTestAccess {
-public:
-    static double& dash_time(Player& p) { return p._dash_time; }
-    static Vector2& aim_direction(Player& p) { return p._aim_direction; }
-    static bool evading(const Player& p) { return p._evading_this_tick; }
-    static bool& buffered(Player& p) { return p._buffered; }
-    static bool& swing_release_required(Player& p) { return p._swing_release_required; }
-    static Sprite2D* aura(const Player& p) { return p._aura; }
-    static void add_report(Player& p) { p._reports.push_back({}); }
-    static size_t reports(const Player& p) { return p._reports.size(); }
-};
-
 namespace {
 
 constexpr double STEP = SceneTree::PHYSICS_STEP;
@@ -78,8 +65,8 @@ TEST_F(PlayerTest, TheSceneIsRegisteredWithItsBodyShadowAndFigure) {
     ASSERT_TRUE(SceneRegistry::has("scenes/actors/Player"));
     spawn();
     EXPECT_EQ(player->get_name(), StringName("Player"));
-    ASSERT_NE(player->animation, nullptr);
-    EXPECT_EQ(player->animation->get_name(), StringName("Visual"));
+    ASSERT_NE(player->animation(), nullptr);
+    EXPECT_EQ(player->animation()->get_name(), StringName("Visual"));
     EXPECT_NE(player->get_node_as<Sprite2D>("Shadow"), nullptr);
     EXPECT_TRUE(player->is_in_group("player"));
     // Players stand on their own layer and meet the world and the structures.
@@ -90,7 +77,7 @@ TEST_F(PlayerTest, TheSceneIsRegisteredWithItsBodyShadowAndFigure) {
     // It glows by adding the soft dot's light to what lies beneath.
     EXPECT_EQ(PlayerTestAccess::aura(*player)->get_texture(), CombatFx::soft_dot());
     EXPECT_EQ(PlayerTestAccess::aura(*player)->get_material(), CombatFx::additive());
-    EXPECT_FALSE(player->animation->get_carries_lantern());
+    EXPECT_FALSE(player->animation()->get_carries_lantern());
     // A guest's copy keeps ticking under replication.
     EXPECT_TRUE(Player::NET_LOCAL_PHYSICS);
 }
@@ -119,7 +106,7 @@ TEST_F(PlayerTest, RateFollowsTheTurnModel) {
 
 TEST_F(PlayerTest, DesiredSpeedByCaseAndFactors) {
     Player p;
-    p.move_input = Vector2(1, 0);
+    PlayerTestAccess::motion(p).move_input = Vector2(1, 0);
     using S = Player::MoveState;
     struct Row {
         const char* what;
@@ -213,8 +200,8 @@ TEST_F(PlayerTest, GlidesAlongAWallAtTheShareOfItsSpeed) {
     hold(Vector2(1, -1).normalized());
     tick(120);
     // Against the wall the push along it keeps its share (0.707 of 224 px/s), and nothing goes into it.
-    EXPECT_NEAR(player->travel_velocity.x, 224 * std::sqrt(0.5), 1.0);
-    EXPECT_NEAR(player->travel_velocity.y, 0.0, 0.5);
+    EXPECT_NEAR(player->motion().travel_velocity.x, 224 * std::sqrt(0.5), 1.0);
+    EXPECT_NEAR(player->motion().travel_velocity.y, 0.0, 0.5);
     EXPECT_GE(player->get_position().y - Player::BODY_RADIUS, -30.0f);
 }
 
@@ -256,18 +243,18 @@ TEST_F(PlayerTest, AnyInputPastTheDeadZoneRunsAndTheBodyAccelerates) {
     spawn();
     hold(Vector2(0.25f, 0));
     tick();
-    EXPECT_TRUE(player->sprinting);
-    EXPECT_GT(player->move_input.x, 0.0f);
-    EXPECT_LT(player->move_input.x, 0.1f);
+    EXPECT_TRUE(player->motion().sprinting);
+    EXPECT_GT(player->motion().move_input.x, 0.0f);
+    EXPECT_LT(player->motion().move_input.x, 0.1f);
     hold(Vector2(1, 0));
     tick(60);
     // 1200 px/s² from nearly rest reaches the free top speed of 224 px/s in well under a second.
     EXPECT_NEAR(player->velocity.x, 224.0, 1e-3);
-    EXPECT_NEAR(player->travel_velocity.x, 224.0, 1e-2);
-    EXPECT_TRUE(player->animation->is_running());
+    EXPECT_NEAR(player->motion().travel_velocity.x, 224.0, 1e-2);
+    EXPECT_TRUE(player->animation()->is_running());
     hold(Vector2());
     tick();
-    EXPECT_FALSE(player->sprinting);
+    EXPECT_FALSE(player->motion().sprinting);
     EXPECT_NEAR(player->velocity.x, 224.0 - 1600.0 * STEP, 1e-3);
 }
 
@@ -278,14 +265,14 @@ TEST_F(PlayerTest, LockingStopsAtOnceIgnoresInputAndClearsTheSwingRequest) {
     PlayerTestAccess::buffered(*player) = true;
     player->set_controls_locked(true);
     EXPECT_EQ(player->velocity, Vector2());
-    EXPECT_EQ(player->move_input, Vector2());
+    EXPECT_EQ(player->motion().move_input, Vector2());
     EXPECT_FALSE(PlayerTestAccess::buffered(*player));
     EXPECT_TRUE(PlayerTestAccess::swing_release_required(*player));
     // A shove while locked comes to rest at the deceleration rate, whatever is held.
     player->velocity = Vector2(400, 0);
     tick();
     EXPECT_NEAR(player->velocity.x, 400 - 1600 * STEP, 1e-3);
-    EXPECT_EQ(player->move_input, Vector2());
+    EXPECT_EQ(player->motion().move_input, Vector2());
     tick(30);
     EXPECT_EQ(player->velocity, Vector2());
     // Unlocking is an assignment too: the buffered swing goes again.
@@ -306,28 +293,28 @@ TEST_F(PlayerTest, TheFallenCoastToRestAndReadNoInput) {
     hold(Vector2(0, 1));
     tick();
     EXPECT_NEAR(player->velocity.x, 160 - 1600 * STEP, 1e-3);
-    EXPECT_EQ(player->move_input, Vector2());
+    EXPECT_EQ(player->motion().move_input, Vector2());
     tick(10);
     EXPECT_EQ(player->velocity, Vector2());
     EXPECT_EQ(player->get_position().y, 0.0f);
-    EXPECT_EQ(player->travel_velocity, Vector2());
+    EXPECT_EQ(player->motion().travel_velocity, Vector2());
 }
 
 TEST_F(PlayerTest, HopRisesAndFallsOverItsDurationAndShrinksTheShadow) {
     spawn();
     auto* shadow = player->get_node_as<Sprite2D>("Shadow");
-    player->jump_remaining = Player::JUMP_DURATION;
+    PlayerTestAccess::timed(*player).jump_remaining = Player::JUMP_DURATION;
     // Halfway (0.275 s, between ticks 16 and 17) the figure is near the top and the shadow near its least.
     tick(16);
-    EXPECT_LT(player->animation->get_position().y, -25.0f);
+    EXPECT_LT(player->animation()->get_position().y, -25.0f);
     EXPECT_NEAR(shadow->get_scale().x, 0.28, 0.01);
-    EXPECT_TRUE(player->animation->is_airborne());
+    EXPECT_TRUE(player->animation()->is_airborne());
     tick(17);
-    EXPECT_NEAR(player->jump_remaining, 0.0, 1e-9);
+    EXPECT_NEAR(player->timed().jump_remaining, 0.0, 1e-9);
     tick();
-    EXPECT_EQ(player->animation->get_position().y, 0.0f);
+    EXPECT_EQ(player->animation()->get_position().y, 0.0f);
     EXPECT_NEAR(shadow->get_scale().x, 0.42, 1e-6);
-    EXPECT_FALSE(player->animation->is_airborne());
+    EXPECT_FALSE(player->animation()->is_airborne());
     // The hop moves nothing and changes no collision.
     EXPECT_EQ(player->get_position(), Vector2());
 }
@@ -362,8 +349,8 @@ TEST_F(PlayerTest, AWebRootsThenSlowsAndEndsADash) {
     PlayerTestAccess::dash_time(*player) = Player::DASH_SECONDS;
     tick(2);
     const float dashed = player->get_position().x;
-    player->web_remaining = 0.5;
-    player->web_slow_remaining = 0.5;
+    PlayerTestAccess::timed(*player).web_remaining = 0.5;
+    PlayerTestAccess::timed(*player).web_slow_remaining = 0.5;
     tick();
     EXPECT_EQ(PlayerTestAccess::dash_time(*player), 0.0);
     EXPECT_EQ(player->velocity, Vector2());
@@ -373,22 +360,22 @@ TEST_F(PlayerTest, AWebRootsThenSlowsAndEndsADash) {
     tick(28);
     EXPECT_EQ(player->get_position().x, dashed);
     // The slow has not started while rooted.
-    EXPECT_NEAR(player->web_slow_remaining, 0.5, 1e-9);
+    EXPECT_NEAR(player->timed().web_slow_remaining, 0.5, 1e-9);
     tick(20);
     EXPECT_NEAR(player->velocity.x, 112.0, 1e-3);
     tick(20);
-    EXPECT_EQ(player->web_slow_remaining, 0.0);
+    EXPECT_EQ(player->timed().web_slow_remaining, 0.0);
     EXPECT_GT(player->velocity.x, 150.0f);
 }
 
 TEST_F(PlayerTest, TheSlowCountsOnlyThePartOfATickAfterTheRoot) {
     Player p;
-    p.web_remaining = 0.01;
-    p.web_slow_remaining = 0.5;
+    PlayerTestAccess::timed(p).web_remaining = 0.01;
+    PlayerTestAccess::timed(p).web_slow_remaining = 0.5;
     tree.get_root()->add_child(&p);
     tree.advance(STEP);
-    EXPECT_EQ(p.web_remaining, 0.0);
-    EXPECT_NEAR(p.web_slow_remaining, 0.5 - (STEP - 0.01), 1e-12);
+    EXPECT_EQ(p.timed().web_remaining, 0.0);
+    EXPECT_NEAR(p.timed().web_slow_remaining, 0.5 - (STEP - 0.01), 1e-12);
     tree.get_root()->remove_child(&p);
 }
 
@@ -403,7 +390,7 @@ TEST_F(PlayerTest, TeleportLandsWithoutSlidingAndCountsForAGuestOnTheHost) {
     tick();
     hook->on_tick = nullptr;
     EXPECT_EQ(player->velocity, Vector2());
-    EXPECT_EQ(player->travel_velocity, Vector2());
+    EXPECT_EQ(player->motion().travel_velocity, Vector2());
     tree.advance(STEP * 0.5);
     Vector2 drawn = player->get_interpolated_global_transform().origin;
     EXPECT_NEAR(drawn.x, 900, 1e-3);
@@ -413,16 +400,16 @@ TEST_F(PlayerTest, TeleportLandsWithoutSlidingAndCountsForAGuestOnTheHost) {
     host_a_run();
     player->network_id = Session::HOST_PEER;
     player->teleport(Vector2(10, 10));
-    EXPECT_EQ(player->net_teleport_counter, 0);
+    EXPECT_EQ(player->net_state().net_teleport_counter, 0);
     // A guest's avatar on the host raises it by one and forgets what it was told before.
     player->network_id = 3;
     PlayerTestAccess::add_report(*player);
-    player->network_ack = 12;
+    PlayerTestAccess::net_state(*player).network_ack = 12;
     player->teleport(Vector2(40, 50));
-    EXPECT_EQ(player->net_teleport_counter, 1);
-    EXPECT_EQ(player->net_teleport_position, Vector2(40, 50));
+    EXPECT_EQ(player->net_state().net_teleport_counter, 1);
+    EXPECT_EQ(player->net_state().net_teleport_position, Vector2(40, 50));
     EXPECT_EQ(PlayerTestAccess::reports(*player), 0u);
-    EXPECT_EQ(player->network_ack, -1.0);
+    EXPECT_EQ(player->net_state().network_ack, -1.0);
     EXPECT_EQ(player->get_global_position(), Vector2(40, 50));
 }
 
@@ -443,13 +430,13 @@ TEST_F(PlayerTest, AGuestsAvatarIsDrivenByItsInputAndRestoresTheActingPeer) {
     spawn();
     host_a_run();
     player->network_id = 5;
-    player->network_move = Vector2(3, 0);  // limited to length 1 when read
-    hold(Vector2(0, 1));                   // the host's own keys do not drive a guest's avatar
+    player->net_input.network_move = Vector2(3, 0);  // limited to length 1 when read
+    hold(Vector2(0, 1));                             // the host's own keys do not drive a guest's avatar
     // Nested inside another guest's command, the step must hand the routing back, not drop it.
     session()->acting_peer = 7;
     tick();
     EXPECT_EQ(session()->acting_peer, 7);
-    EXPECT_EQ(player->move_input, Vector2(1, 0));
+    EXPECT_EQ(player->motion().move_input, Vector2(1, 0));
     session()->acting_peer = 0;
     tick();
     EXPECT_EQ(session()->acting_peer, 0);
@@ -458,7 +445,7 @@ TEST_F(PlayerTest, AGuestsAvatarIsDrivenByItsInputAndRestoresTheActingPeer) {
     session()->acting_peer = 7;
     tick();
     EXPECT_EQ(session()->acting_peer, 7);
-    EXPECT_EQ(player->move_input.y, 1.0f);
+    EXPECT_EQ(player->motion().move_input.y, 1.0f);
 }
 
 TEST_F(PlayerTest, TheAuraShowsTheFirstBuffsColourAndHidesWhenFallen) {
@@ -469,22 +456,22 @@ TEST_F(PlayerTest, TheAuraShowsTheFirstBuffsColourAndHidesWhenFallen) {
     EXPECT_FALSE(aura->is_visible());
     struct Row {
         const char* what;
-        double Player::*timer;
+        double Player::TimedStates::*timer;
         Color color;
     };
     auto rgb = [](int r, int g, int b) { return Color(r / 255.0f, g / 255.0f, b / 255.0f); };
     const Row rows[] = {
-        {"mending", &Player::mending_remaining, rgb(0x8f, 0xe6, 0xa0)},
-        {"stoneskin", &Player::stoneskin_remaining, rgb(0xb9, 0xb4, 0xa6)},
-        {"fury", &Player::fury_remaining, Color(1, 0.25f, 0.2f)},
-        {"Bold Strike", &Player::bold_remaining, rgb(0xff, 0xd7, 0x6a)},
-        {"Iron Courage", &Player::iron_courage_remaining, rgb(0xc6, 0xd2, 0xe6)},
-        {"Defensive Forge", &Player::defensive_forge_remaining, rgb(0xff, 0x9d, 0x3d)},
+        {"mending", &Player::TimedStates::mending_remaining, rgb(0x8f, 0xe6, 0xa0)},
+        {"stoneskin", &Player::TimedStates::stoneskin_remaining, rgb(0xb9, 0xb4, 0xa6)},
+        {"fury", &Player::TimedStates::fury_remaining, Color(1, 0.25f, 0.2f)},
+        {"Bold Strike", &Player::TimedStates::bold_remaining, rgb(0xff, 0xd7, 0x6a)},
+        {"Iron Courage", &Player::TimedStates::iron_courage_remaining, rgb(0xc6, 0xd2, 0xe6)},
+        {"Defensive Forge", &Player::TimedStates::defensive_forge_remaining, rgb(0xff, 0x9d, 0x3d)},
     };
     // Each buff is laid over the ones before it and takes the colour, by the order of precedence.
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        player->*r.timer = 5.0;
+        PlayerTestAccess::timed(*player).*r.timer = 5.0;
         tick();
         EXPECT_TRUE(aura->is_visible());
         Color c = aura->get_modulate();
@@ -499,7 +486,7 @@ TEST_F(PlayerTest, TheAuraShowsTheFirstBuffsColourAndHidesWhenFallen) {
     EXPECT_FALSE(aura->is_visible());
     // Overdrive alone shows the cool default.
     Player lone;
-    lone.boost_remaining = 1.0;
+    PlayerTestAccess::timed(lone).boost_remaining = 1.0;
     tree.get_root()->add_child(&lone);
     tree.advance(STEP);
     EXPECT_TRUE(PlayerTestAccess::aura(lone)->is_visible());
@@ -519,7 +506,7 @@ TEST_F(PlayerTest, NetTeleportRefusesAMalformedPair) {
     good.push_back(Variant(int64_t(3)));
     good.push_back(Variant(Vector2(5, 6)));
     EXPECT_TRUE(p.set("net_teleport", Variant(good)));
-    EXPECT_EQ(p.net_teleport_counter, 3);
+    EXPECT_EQ(p.net_state().net_teleport_counter, 3);
     Array bad;
     bad.push_back(Variant(int64_t(9)));
     bad.push_back(Variant(Vector2(NAN, 0)));
@@ -527,8 +514,8 @@ TEST_F(PlayerTest, NetTeleportRefusesAMalformedPair) {
     Array short_pair;
     short_pair.push_back(Variant(int64_t(9)));
     p.set("net_teleport", Variant(short_pair));
-    EXPECT_EQ(p.net_teleport_counter, 3);
-    EXPECT_EQ(p.net_teleport_position, Vector2(5, 6));
+    EXPECT_EQ(p.net_state().net_teleport_counter, 3);
+    EXPECT_EQ(p.net_state().net_teleport_position, Vector2(5, 6));
 }
 
 TEST_F(PlayerTest, AMeleeSwingPlantsTheFeetUntilItsFollowThroughAndABowOnlySlowsThem) {
@@ -582,34 +569,34 @@ TEST_F(PlayerTest, TheFigureLeansAndSquashesWithTheSwingAndFacesItsDirection) {
         // The body takes its pose before the weapon advances in the same tick.
         SCOPED_TRACE(weapon->get_previous_elapsed());
         const PlayerWeapon::BodyPose pose = weapon->body_pose(weapon->get_previous_elapsed());
-        EXPECT_NEAR(player->animation->get_rotation(), weapon->get_direction().x * pose.lean * 0.045, 1e-6);
-        EXPECT_NEAR(player->animation->get_pose_scale().x, 1.0 + 0.03 * pose.squash, 1e-6);
-        EXPECT_NEAR(player->animation->get_pose_scale().y, 1.0 - 0.035 * pose.squash, 1e-6);
-        EXPECT_TRUE(player->animation->is_combat_pose());
+        EXPECT_NEAR(player->animation()->get_rotation(), weapon->get_direction().x * pose.lean * 0.045, 1e-6);
+        EXPECT_NEAR(player->animation()->get_pose_scale().x, 1.0 + 0.03 * pose.squash, 1e-6);
+        EXPECT_NEAR(player->animation()->get_pose_scale().y, 1.0 - 0.035 * pose.squash, 1e-6);
+        EXPECT_TRUE(player->animation()->is_combat_pose());
     }
     // Facing west (octant 4) while it swings that way.
-    EXPECT_EQ(player->animation->get_octant(), 4);
+    EXPECT_EQ(player->animation()->get_octant(), 4);
     while (weapon->is_swinging()) tick();
     tick();
-    EXPECT_FALSE(player->animation->is_combat_pose());
-    EXPECT_EQ(player->animation->get_rotation(), 0.0);
+    EXPECT_FALSE(player->animation()->is_combat_pose());
+    EXPECT_EQ(player->animation()->get_rotation(), 0.0);
     // Between swings the weapon points the way the figure faces.
     EXPECT_NEAR(weapon->get_direction().x, -1.0, 1e-6);
 }
 
 TEST_F(PlayerTest, TheHopLiftsTheWeaponWithTheFigure) {
     spawn();
-    player->jump_remaining = Player::JUMP_DURATION;
+    PlayerTestAccess::timed(*player).jump_remaining = Player::JUMP_DURATION;
     tick(10);
     EXPECT_LT(player->weapon->get_position().y, -10.0f);
-    EXPECT_EQ(player->weapon->get_position().y, player->animation->get_position().y);
+    EXPECT_EQ(player->weapon->get_position().y, player->animation()->get_position().y);
     tick(30);
     EXPECT_EQ(player->weapon->get_position().y, 0.0f);
 }
 
 TEST_F(PlayerTest, TheLanternHangsOverThePlayerWithItsGlowHiddenAndSnapsOnTeleport) {
     spawn(Vector2(50, 50));
-    Lantern* lantern = player->lantern;
+    Lantern* lantern = player->lantern();
     ASSERT_NE(lantern, nullptr);
     EXPECT_EQ(lantern->get_name(), StringName("Lantern"));
     EXPECT_EQ(lantern->get_target_position(), Vector2(0, -24));

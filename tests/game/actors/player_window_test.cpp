@@ -26,6 +26,7 @@
 #include "game/actors/player_animation.h"
 #include "game/game_scenes.h"
 #include "game/services/services.h"
+#include "tests/game/actors/player_test_access.h"
 #include "tests/support/canvas_window.h"
 #include "tests/support/outlines.h"
 #include "tests/support/resource_root.h"
@@ -97,12 +98,12 @@ int draw_players_in_window() {
         p->set_position(cell + Vector2(40, 150));
         tree.get_root()->add_child(p);
         p->take_role(StringName(CALLINGS[i]));
-        if (p->animation->get_frames()->is_placeholder()) return 3;
+        if (p->animation()->get_frames()->is_placeholder()) return 3;
         players.push_back(p);
     }
     // Two buffs that leave the pace alone, to see the aura's glow beneath the figure.
-    players[2]->mending_remaining = 100.0;
-    players[3]->fury_remaining = 100.0;
+    PlayerTestAccess::timed(*players[2]).mending_remaining = 100.0;
+    PlayerTestAccess::timed(*players[3]).fury_remaining = 100.0;
     // Into the fence and up along it, over its end into the trunk and round it, then down onto the rock.
     struct Leg {
         Vector2 push;

@@ -448,7 +448,7 @@ TEST_F(BuilderTest, AimFollowsThePointerOrThePlayersFacingByTheLastDevice) {
     EXPECT_EQ(builder->aim_point(), Vector2(100, 20));
     push(InputEventJoypadButton::make(JOY_BUTTON_DPAD_UP, true));
     EXPECT_FALSE(builder->is_aiming_with_pointer());
-    const int octant = player->animation->get_octant();
+    const int octant = player->animation()->get_octant();
     const double angle = octant * M_PI / 4.0;
     EXPECT_NEAR(builder->aim_point().x, 64.0 * std::cos(angle), 1e-3);
     EXPECT_NEAR(builder->aim_point().y, 64.0 * std::sin(angle), 1e-3);

@@ -85,7 +85,7 @@ TEST_F(SessionCommandsTest, EachKindTakesExactlyItsArguments) {
         // "At the pack's size" is only known here.
         if (String(r.what) == "swap at the pack's size") args = Array{int64_t(0), size};
         actor->select_slot(0);
-        actor->network_aim = Vector2(-7, -7);
+        actor->net_input.network_aim = Vector2(-7, -7);
         actor->turret_bearing = 0.25;
         const StringName first = actor->inventory->item_at(0);
         const StringName third = actor->inventory->item_at(2);
@@ -96,10 +96,10 @@ TEST_F(SessionCommandsTest, EachKindTakesExactlyItsArguments) {
         if (kind == "swap")
             changed = actor->inventory->item_at(0) != first || actor->inventory->item_at(2) != third;
         if (kind == "cast" || kind == "click" || kind == "build")
-            changed = actor->network_aim != Vector2(-7, -7);
+            changed = actor->net_input.network_aim != Vector2(-7, -7);
         EXPECT_EQ(changed, r.carried_out);
         if (r.carried_out && kind == "cast") {
-            EXPECT_EQ(actor->network_aim, Vector2(40, 50));
+            EXPECT_EQ(actor->net_input.network_aim, Vector2(40, 50));
             EXPECT_DOUBLE_EQ(actor->turret_bearing, 0.5);
         }
         if (r.carried_out && kind == "click") {

@@ -110,21 +110,21 @@ TEST_F(SessionInputFramesTest, AFrameIsAppliedWholeOrNotAtAll) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         // A marker the frame would overwrite.
-        actor->network_move = Vector2(-0.25f, 0);
-        actor->network_aim = Vector2(-1, -1);
+        actor->net_input.network_move = Vector2(-0.25f, 0);
+        actor->net_input.network_aim = Vector2(-1, -1);
         const size_t reports = actor->kept_reports().size();
         Array frame = r.frame;
         if (frame[0].get_type() == Variant::INT) frame[0] = (seq += 2);
         send(frame);
         if (!r.applied) {
-            EXPECT_EQ(actor->network_move, Vector2(-0.25f, 0));
-            EXPECT_EQ(actor->network_aim, Vector2(-1, -1));
+            EXPECT_EQ(actor->net_input.network_move, Vector2(-0.25f, 0));
+            EXPECT_EQ(actor->net_input.network_aim, Vector2(-1, -1));
             EXPECT_EQ(actor->kept_reports().size(), reports);
             continue;
         }
-        EXPECT_NEAR(actor->network_move.x, r.move.x, 1e-6);
-        EXPECT_NEAR(actor->network_move.y, r.move.y, 1e-6);
-        EXPECT_EQ(actor->network_aim, r.aim);
+        EXPECT_NEAR(actor->net_input.network_move.x, r.move.x, 1e-6);
+        EXPECT_NEAR(actor->net_input.network_move.y, r.move.y, 1e-6);
+        EXPECT_EQ(actor->net_input.network_aim, r.aim);
         ASSERT_EQ(actor->kept_reports().size(), reports + 1);
         EXPECT_EQ(actor->kept_reports().back(), (std::pair<int64_t, Vector2>{seq, r.reported}));
     }
@@ -148,42 +148,42 @@ TEST_F(SessionInputFramesTest, TheFlagsSteerTheCharacterAndAnUnchangedLockIsNotW
     for (const Row& r : rows) {
         SCOPED_TRACE(r.flags);
         send(frame_of(seq += 2, actor->get_global_position(), Vector2(), Vector2(), r.flags));
-        EXPECT_EQ(actor->network_swing, r.swing);
+        EXPECT_EQ(actor->net_input.network_swing, r.swing);
         EXPECT_EQ(actor->is_controls_locked(), r.locked);
         EXPECT_EQ(actor->is_busy(), r.busy);
-        EXPECT_EQ(actor->network_sprint, r.sprint);
+        EXPECT_EQ(actor->net_input.network_sprint, r.sprint);
     }
     // Writing the lock, even to the same value, asks for the swing to be let go first; frames that hold
     // the swing with the lock clear therefore swing only because the lock is left alone.
-    const int64_t swings = actor->network_swing_serial;
+    const int64_t swings = actor->net_state().network_swing_serial;
     for (int i = 0; i < 30; ++i)
         send(frame_of(seq += 2, actor->get_global_position(), Vector2(), Vector2(60, 0),
                       Session::FRAME_SWING));
-    EXPECT_GT(actor->network_swing_serial, swings);
+    EXPECT_GT(actor->net_state().network_swing_serial, swings);
 }
 
 TEST_F(SessionInputFramesTest, ASilentGuestStopsAfterHalfASecondButKeepsItsLock) {
     int64_t seq = 0;
     send(frame_of(seq += 2, actor->get_global_position(), Vector2(1, 0), Vector2(),
                   Session::FRAME_SWING | Session::FRAME_SPRINT | Session::FRAME_LOCKED));
-    ASSERT_EQ(actor->network_move, Vector2(1, 0));
+    ASSERT_EQ(actor->net_input.network_move, Vector2(1, 0));
     // Only broken frames from now on: none of them counts as being heard.
     const uint64_t heard = Clock::get_ticks_msec();
     while (Clock::get_ticks_msec() - heard < Session::SILENCE_MS - 50) {
         send(frame_of(seq += 2, Vector2(static_cast<float>(NaN), 0), Vector2(1, 0), Vector2(), 0));
-        EXPECT_EQ(actor->network_move, Vector2(1, 0));
+        EXPECT_EQ(actor->net_input.network_move, Vector2(1, 0));
     }
     wait_ms(100);
-    EXPECT_EQ(actor->network_move, Vector2());
-    EXPECT_FALSE(actor->network_swing);
-    EXPECT_FALSE(actor->network_sprint);
+    EXPECT_EQ(actor->net_input.network_move, Vector2());
+    EXPECT_FALSE(actor->net_input.network_swing);
+    EXPECT_FALSE(actor->net_input.network_sprint);
     EXPECT_TRUE(actor->is_controls_locked());
     // The host's own character is never stopped for silence.
     Player* own = host->session->actors[0].second.get();
     ASSERT_NE(own, nullptr);
-    own->network_move = Vector2(0, 1);
+    own->net_input.network_move = Vector2(0, 1);
     wait_ms(Session::SILENCE_MS * 2);
-    EXPECT_EQ(own->network_move, Vector2(0, 1));
+    EXPECT_EQ(own->net_input.network_move, Vector2(0, 1));
 }
 
 TEST(PlayerReports, KeepOnlyNewerReportsOfTheCurrentTeleportAtMost48) {

@@ -285,22 +285,22 @@ TEST_F(MapViewTest, APingOffTheDiscIsAFadingRimArrowAndAnExpiredOneIsGone) {
 }
 
 TEST_F(MapViewTest, TheHeadingTurnsInEighthsOfTheFigureNotWithTheAim) {
-    ASSERT_NE(player->animation, nullptr);
+    ASSERT_NE(player->animation(), nullptr);
     for (double aim : {0.0, 0.6, 1.7, 3.3, -2.2}) {
         SCOPED_TRACE(aim);
-        player->animation->face(Vector2::from_angle(aim));
-        const int octant = player->animation->get_octant();
+        player->animation()->face(Vector2::from_angle(aim));
+        const int octant = player->animation()->get_octant();
         const auto arrows = shapes(drawn(minimap), MapView::ARROW, 4);
         ASSERT_EQ(arrows.size(), 1u);
         const Vector2 tip = arrows[0]->points[0] - minimap->disc_centre();
         EXPECT_NEAR(Math::wrap_angle(tip.angle() - octant * Math::PI / 4), 0.0, 1e-4);
     }
     // North stays up: the map under the disc is the same whichever way the figure faces.
-    player->animation->face(Vector2(1, 0));
+    player->animation()->face(Vector2(1, 0));
     const std::vector<Vector2> east = drawn(minimap)[first(drawn(minimap), [](const DrawCommand& c) {
                                           return c.type == DrawCommand::POLYGON && c.texture;
                                       })].uvs;
-    player->animation->face(Vector2(-1, 1));
+    player->animation()->face(Vector2(-1, 1));
     const std::vector<DrawCommand>& turned = drawn(minimap);
     EXPECT_EQ(turned[first(turned,
                            [](const DrawCommand& c) { return c.type == DrawCommand::POLYGON && c.texture; })]
