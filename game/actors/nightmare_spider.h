@@ -220,27 +220,6 @@ public:
     // State.
     bool dead = false;          // replicated
     double strike_time = -1.0;  // replicated; below 0 when not striking
-    Vector2 _heading{0.0f, 1.0f};
-    Vector2 _strike_direction{0.0f, 1.0f};
-    double _stagger = 0.0;
-    double _snared = 0.0;
-    double _bite_hold = 0.0;
-    bool _bitten = false;
-    // Combat's timers and pushes, which movement reads (seconds left, px/s).
-    Vector2 _knockback;
-    Vector2 _pending_knockback;  // becomes the knockback when a hitstop ends
-    double _freeze = 0.0;        // hitstop
-    Vector2 _snare_point;
-    double _slowed = 0.0;
-    double _slow_factor = 1.0;
-    double _cooldown = 0.0;
-
-    // Presentation state, driven by the creature's tick and combat.
-    double _flash = 0.0;
-    double _squash = 0.0;
-    double _phase = 0.0;
-    double _wobble = 0.0;
-    bool _presenting = true;
 
     // Emitted once, at the lethal hit, with the credited player or none.
     Signal<NightmareSpider*, Player*> died;
@@ -297,6 +276,8 @@ protected:
     void _process(double delta) override;
 
 private:
+    friend class NightmareSpiderTestAccess;
+
     void _form_numbers();
     bool _curse_holds() const;
     void _build_body();
@@ -333,6 +314,30 @@ private:
     void _sync_overlay();
     void _pose();
     void _set_sheet(int sheet);
+
+    // The state behind `dead` and `strike_time`: the bound fields replicate by name through the getters
+    // and setters above; the creature's movement, combat and presentation write the rest.
+    Vector2 _heading{0.0f, 1.0f};
+    Vector2 _strike_direction{0.0f, 1.0f};
+    double _stagger = 0.0;
+    double _snared = 0.0;
+    double _bite_hold = 0.0;
+    bool _bitten = false;
+    // Combat's timers and pushes, which movement reads (seconds left, px/s).
+    Vector2 _knockback;
+    Vector2 _pending_knockback;  // becomes the knockback when a hitstop ends
+    double _freeze = 0.0;        // hitstop
+    Vector2 _snare_point;
+    double _slowed = 0.0;
+    double _slow_factor = 1.0;
+    double _cooldown = 0.0;
+
+    // Presentation state, driven by the creature's tick and combat.
+    double _flash = 0.0;
+    double _squash = 0.0;
+    double _phase = 0.0;
+    double _wobble = 0.0;
+    bool _presenting = true;
 
     int _breed = WEAVER;
     int _variant = NORMAL;

@@ -58,14 +58,14 @@ TEST_F(SpiderCombatTest, AStrikeRunsItsClockToTheTick) {
             ++at;
         }
         EXPECT_NEAR(s->strike_time, row.clock, 1e-9);
-        EXPECT_EQ(s->_bitten, row.bitten);
-        EXPECT_NEAR(s->_bite_hold, row.hold, 1e-9);
+        EXPECT_EQ(NightmareSpiderTestAccess::bitten(*s), row.bitten);
+        EXPECT_NEAR(s->get_bite_hold(), row.hold, 1e-9);
         EXPECT_EQ(cues(), row.cue ? std::vector<String>{row.cue} : std::vector<String>{});
     }
     // The strike faced its prey, and a melee breed then waits half a second to most of one.
-    EXPECT_EQ(s->_strike_direction, Vector2(1, 0));
-    EXPECT_GE(s->_cooldown, Spider::COOLDOWN_MIN - TICK);
-    EXPECT_LE(s->_cooldown, Spider::COOLDOWN_MAX);
+    EXPECT_EQ(s->get_strike_direction(), Vector2(1, 0));
+    EXPECT_GE(NightmareSpiderTestAccess::cooldown(*s), Spider::COOLDOWN_MIN - TICK);
+    EXPECT_LE(NightmareSpiderTestAccess::cooldown(*s), Spider::COOLDOWN_MAX);
 }
 
 TEST_F(SpiderCombatTest, TheHissTellsAStalkerByItsPitch) {
@@ -136,7 +136,7 @@ TEST_F(SpiderCombatTest, ASpitterShootsWhereItsPreyStoodAndTheShotFliesStraightO
         tick();
         EXPECT_EQ(live<SpitterProjectile>(), 0);
         // A spitter waits longer between shots.
-        EXPECT_GE(s->_cooldown + 1e-9, 0.0);
+        EXPECT_GE(NightmareSpiderTestAccess::cooldown(*s) + 1e-9, 0.0);
         s->free();
         p->free();
         tick();
@@ -252,41 +252,41 @@ TEST_F(SpiderCombatTest, ABlowTakesHealthAndShowsTheDamageDealt) {
 TEST_F(SpiderCombatTest, OnlyTheFirstBlowInTheGuardInterruptsUnlessOneKills) {
     Spider* s = spider(Vector2(0, 0));
     EXPECT_EQ(s->receive_hazard(10, Vector2(0, 1), nullptr), StringName("flesh"));
-    EXPECT_DOUBLE_EQ(s->_freeze, 0.075);
-    EXPECT_DOUBLE_EQ(s->_stagger, Spider::STAGGER_SECONDS);
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::freeze(*s), 0.075);
+    EXPECT_DOUBLE_EQ(s->get_stagger(), Spider::STAGGER_SECONDS);
     EXPECT_DOUBLE_EQ(s->stagger_guard(), Spider::STAGGER_GUARD);
-    EXPECT_EQ(s->_pending_knockback, Vector2(0, 140));
-    EXPECT_EQ(s->_flash, 1.0);
-    EXPECT_EQ(s->_squash, 1.0);
+    EXPECT_EQ(NightmareSpiderTestAccess::pending_knockback(*s), Vector2(0, 140));
+    EXPECT_EQ(NightmareSpiderTestAccess::flash(*s), 1.0);
+    EXPECT_EQ(NightmareSpiderTestAccess::squash(*s), 1.0);
 
     // The hitstop holds it: its push waits five ticks, then carries it.
     tick(4);
-    EXPECT_GT(s->_freeze, 0.0);
+    EXPECT_GT(NightmareSpiderTestAccess::freeze(*s), 0.0);
     EXPECT_EQ(s->get_global_position(), Vector2(0, 0));
     tick();
-    EXPECT_EQ(s->_freeze, 0.0);
-    EXPECT_EQ(s->_knockback, Vector2(0, 140));
+    EXPECT_EQ(NightmareSpiderTestAccess::freeze(*s), 0.0);
+    EXPECT_EQ(NightmareSpiderTestAccess::knockback(*s), Vector2(0, 140));
     tick(8);
     EXPECT_GT(s->get_global_position().y, 5.0f);
     tick(60);  // a guard walks back to its place
 
-    s->_squash = 0.0;
-    s->_flash = 0.0;
+    NightmareSpiderTestAccess::squash(*s) = 0.0;
+    NightmareSpiderTestAccess::flash(*s) = 0.0;
     session->mirrored.clear();
     EXPECT_EQ(s->receive_hazard(10, Vector2(-1, 0), nullptr), StringName("flesh"));
-    EXPECT_EQ(s->_freeze, 0.0);
-    EXPECT_LT(s->_stagger, Spider::STAGGER_SECONDS);
-    EXPECT_EQ(s->_pending_knockback, Vector2(0, 140));
-    EXPECT_EQ(s->_flash, 1.0);
-    EXPECT_EQ(s->_squash, 1.0);
+    EXPECT_EQ(NightmareSpiderTestAccess::freeze(*s), 0.0);
+    EXPECT_LT(s->get_stagger(), Spider::STAGGER_SECONDS);
+    EXPECT_EQ(NightmareSpiderTestAccess::pending_knockback(*s), Vector2(0, 140));
+    EXPECT_EQ(NightmareSpiderTestAccess::flash(*s), 1.0);
+    EXPECT_EQ(NightmareSpiderTestAccess::squash(*s), 1.0);
     EXPECT_EQ(count("ichor"), 1);
     EXPECT_EQ(texts(), std::vector<String>{"10"});
     EXPECT_EQ(count("sfx", "flesh"), 1);
 
     // A lethal blow inside the guard interrupts all the same, and pushes harder.
     EXPECT_EQ(s->receive_hazard(100, Vector2(-1, 0), nullptr), StringName("kill"));
-    EXPECT_DOUBLE_EQ(s->_freeze, 0.12);
-    EXPECT_EQ(s->_pending_knockback, Vector2(-300, 0));
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::freeze(*s), 0.12);
+    EXPECT_EQ(NightmareSpiderTestAccess::pending_knockback(*s), Vector2(-300, 0));
 
     // Once the guard has run out a blow interrupts again.
     Spider* t = spider(Vector2(300, 0));
@@ -294,7 +294,7 @@ TEST_F(SpiderCombatTest, OnlyTheFirstBlowInTheGuardInterruptsUnlessOneKills) {
     tick(75);
     EXPECT_EQ(t->stagger_guard(), 0.0);
     t->receive_hazard(1, Vector2(1, 0), nullptr);
-    EXPECT_DOUBLE_EQ(t->_freeze, 0.075);
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::freeze(*t), 0.075);
 }
 
 TEST_F(SpiderCombatTest, OnlyTheWindUpCanBeBroken) {
@@ -323,12 +323,12 @@ TEST_F(SpiderCombatTest, OnlyTheWindUpCanBeBroken) {
             EXPECT_EQ(s->receive_strike(1, p, Vector2(1, 0)), StringName("flesh"));
         EXPECT_EQ(s->is_striking(), !row.cancelled);
         if (row.cancelled) {
-            EXPECT_NEAR(s->_cooldown, row.daunt ? 0.2 : 0.5, 1e-9);
+            EXPECT_NEAR(NightmareSpiderTestAccess::cooldown(*s), row.daunt ? 0.2 : 0.5, 1e-9);
         } else {
             // The bite comes all the same, once the blow's hitstop has let the clock run on.
-            const bool was_bitten = s->_bitten;
-            for (int i = 0; i < 12 && !s->_bitten; ++i) tick();
-            EXPECT_TRUE(s->_bitten);
+            const bool was_bitten = NightmareSpiderTestAccess::bitten(*s);
+            for (int i = 0; i < 12 && !NightmareSpiderTestAccess::bitten(*s); ++i) tick();
+            EXPECT_TRUE(NightmareSpiderTestAccess::bitten(*s));
             EXPECT_EQ(was_bitten, row.tick >= 28);
             if (!was_bitten) {
                 EXPECT_NEAR(s->strike_time, 0.44, 1e-9);
@@ -348,8 +348,8 @@ TEST_F(SpiderCombatTest, ASnareHoldsTheCreatureOnItsPointAndBlocksStrikesLonger)
     ASSERT_TRUE(s->is_striking());
     s->snare(Vector2(-20, 0), 2.0);
     EXPECT_FALSE(s->is_striking());
-    EXPECT_EQ(s->_bite_hold, 0.0);
-    EXPECT_DOUBLE_EQ(s->_cooldown, 2.5);
+    EXPECT_EQ(s->get_bite_hold(), 0.0);
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::cooldown(*s), 2.5);
     int ticks = 0;
     while (!s->is_striking() && ticks < 400) {
         tick();
@@ -366,47 +366,47 @@ TEST_F(SpiderCombatTest, OverlappingSlowsKeepTheStrongestFactorForTheLongestTime
     Spider* s = spider(Vector2(0, 0));
     s->slow(1.0, 0.5);
     s->slow(5.0, 0.7);
-    EXPECT_DOUBLE_EQ(s->_slow_factor, 0.5);
-    EXPECT_DOUBLE_EQ(s->_slowed, 5.0);
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::slow_factor(*s), 0.5);
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::slowed(*s), 5.0);
     // Once it has run out, a weaker slow takes over.
     tick(301);
     s->slow(1.0, 0.8);
-    EXPECT_DOUBLE_EQ(s->_slow_factor, 0.8);
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::slow_factor(*s), 0.8);
 }
 
 TEST_F(SpiderCombatTest, AThrowBackWaitsForTheHitstopAndACorpseTakesItOnlyThen) {
     Spider* s = spider(Vector2(0, 0));
     s->throw_back(Vector2(50, 0));
-    EXPECT_EQ(s->_knockback, Vector2(50, 0));
+    EXPECT_EQ(NightmareSpiderTestAccess::knockback(*s), Vector2(50, 0));
 
     Spider* t = spider(Vector2(0, 300));
     t->receive_hazard(100, Vector2(0, 1), nullptr);
     t->throw_back(Vector2(-900, 0));
-    EXPECT_EQ(t->_knockback, Vector2());
+    EXPECT_EQ(NightmareSpiderTestAccess::knockback(*t), Vector2());
     tick(8);  // the freeze ends on the eighth tick
-    EXPECT_EQ(t->_knockback.y, 0.0f);
-    EXPECT_LT(t->_knockback.x, 0.0f);
+    EXPECT_EQ(NightmareSpiderTestAccess::knockback(*t).y, 0.0f);
+    EXPECT_LT(NightmareSpiderTestAccess::knockback(*t).x, 0.0f);
     const Vector2 before = t->get_global_position();
     tick(20);
     EXPECT_LT(t->get_global_position().x, before.x - 100.0f);
     // After the freeze a corpse ignores pushes.
-    const Vector2 knock = t->_knockback;
+    const Vector2 knock = NightmareSpiderTestAccess::knockback(*t);
     t->throw_back(Vector2(0, 900));
-    EXPECT_EQ(t->_knockback, knock);
+    EXPECT_EQ(NightmareSpiderTestAccess::knockback(*t), knock);
 }
 
 TEST_F(SpiderCombatTest, ADauntStaggersAndDelaysButLeavesTheDeadAlone) {
     Spider* s = spider(Vector2(0, 0));
-    s->_cooldown = 1.5;
+    NightmareSpiderTestAccess::cooldown(*s) = 1.5;
     s->daunt(0.8);
-    EXPECT_DOUBLE_EQ(s->_stagger, 0.8);
-    EXPECT_DOUBLE_EQ(s->_cooldown, 1.5);
+    EXPECT_DOUBLE_EQ(s->get_stagger(), 0.8);
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::cooldown(*s), 1.5);
     s->daunt(0.3);
-    EXPECT_DOUBLE_EQ(s->_stagger, 0.8);
+    EXPECT_DOUBLE_EQ(s->get_stagger(), 0.8);
     s->receive_hazard(1000, Vector2(1, 0), nullptr);
-    const double stagger = s->_stagger;
+    const double stagger = s->get_stagger();
     s->daunt(5.0);
-    EXPECT_EQ(s->_stagger, stagger);
+    EXPECT_EQ(s->get_stagger(), stagger);
 }
 
 // ---- death ----
@@ -428,13 +428,13 @@ TEST_F(SpiderCombatTest, TheLethalBlowCreditsTheKillOnceAndTheCorpseTakesNoMore)
     EXPECT_FALSE(s->is_in_group("nightmare_spiders"));
     // A second arrow of the same volley finds a corpse: nothing changes and nothing is credited.
     session->mirrored.clear();
-    const double freeze = s->_freeze;
+    const double freeze = NightmareSpiderTestAccess::freeze(*s);
     EXPECT_EQ(s->receive_strike(30, p, Vector2(0, 1)), StringName());
     EXPECT_EQ(s->receive_hazard(30, Vector2(0, 1), p), StringName());
     EXPECT_EQ(p->kills, 1);
     EXPECT_EQ(deaths.size(), 1u);
-    EXPECT_EQ(s->_freeze, freeze);
-    EXPECT_EQ(s->_pending_knockback, Vector2(300, 0));
+    EXPECT_EQ(NightmareSpiderTestAccess::freeze(*s), freeze);
+    EXPECT_EQ(NightmareSpiderTestAccess::pending_knockback(*s), Vector2(300, 0));
     EXPECT_TRUE(session->mirrored.empty());
     // The layers go at the end of the frame, so nothing hits the body any more.
     EXPECT_EQ(s->get_collision_layer(), Spider::BODY_LAYER);
@@ -506,7 +506,7 @@ TEST_F(SpiderCombatTest, ACorpseSlidesOutItsLastPushAndStopsAtATrunk) {
     tick(60);
     // 300 px/s fading by 900 px/s²: about 50 px.
     EXPECT_NEAR(s->get_global_position().x, 50.0f, 3.0f);
-    EXPECT_EQ(s->_knockback, Vector2());
+    EXPECT_EQ(NightmareSpiderTestAccess::knockback(*s), Vector2());
 
     trunk(Vector2(20, 200), 6);
     Spider* t = spider(Vector2(0, 200));
@@ -561,7 +561,7 @@ TEST_F(SpiderCombatTest, TheBiteLandsOnlyOnItsPreyStillInReachAndSight) {
         if (row.change == HIDDEN) wall = trunk(Vector2(20, 0), 3);
         if (row.change == FREED) p->queue_free();
         tick(18);
-        ASSERT_TRUE(s->_bitten);
+        ASSERT_TRUE(NightmareSpiderTestAccess::bitten(*s));
         if (row.change != FREED) {
             EXPECT_EQ(p->health, row.lands ? 100 - s->bite() : 100);
         }
@@ -570,7 +570,7 @@ TEST_F(SpiderCombatTest, TheBiteLandsOnlyOnItsPreyStillInReachAndSight) {
         }
         tick(21);
         EXPECT_FALSE(s->is_striking());
-        EXPECT_GT(s->_cooldown, 0.0);
+        EXPECT_GT(NightmareSpiderTestAccess::cooldown(*s), 0.0);
         tick(60);  // out of the player's grace for the next row
         s->free();
         if (row.change != FREED) p->free();

@@ -10,6 +10,7 @@
 #include "game/actors/player.h"
 #include "game/props/campfire.h"
 #include "game/world/nightmare_wave.h"
+#include "tests/game/actors/nightmare_spider_test_access.h"
 #include "tests/game/world/route_grid_fixture.h"
 
 namespace {
@@ -315,8 +316,8 @@ TEST_F(SpiderHuntingTest, SlowedCreatureWalksSlowAndIsNotTakenForStuck) {
     Spider* s = spider(WAVE, Vector2(0, 0), Spider::WEAVER, [](Spider& c) {
         c.route = {Vector2(-500, 0)};
         c.destination = Vector2(-500, 0);
-        c._slowed = 5.0;
-        c._slow_factor = 0.2;
+        NightmareSpiderTestAccess::slowed(c) = 5.0;
+        NightmareSpiderTestAccess::slow_factor(c) = 0.2;
     });
     watch_reroutes(s);
     tick(2 * SECOND);
@@ -328,16 +329,16 @@ TEST_F(SpiderHuntingTest, SlowedCreatureWalksSlowAndIsNotTakenForStuck) {
 TEST_F(SpiderHuntingTest, StaggeredCreatureTakesNoStrideButIsCarriedByItsKnockback) {
     Spider* s = spider(GUARD, Vector2(0, 0), Spider::WEAVER, [](Spider& c) {
         c.destination = Vector2(-500, 0);
-        c._stagger = 0.5;
-        c._knockback = Vector2(200, 0);
+        c.set_stagger(0.5);
+        NightmareSpiderTestAccess::knockback(c) = Vector2(200, 0);
     });
     tick(SECOND / 2 - 1);
     // 200 px/s fading at 1100 px/s²: about 18 px, all of it backwards.
     EXPECT_NEAR(s->get_global_position().x, 200.0 * 200.0 / (2 * Spider::KNOCKBACK_FADE), 2.5);
-    EXPECT_EQ(s->_heading, Vector2(0, 1));
+    EXPECT_EQ(s->get_heading(), Vector2(0, 1));
     tick(SECOND);
     EXPECT_LT(s->get_global_position().x, 0.0f);
-    EXPECT_TRUE(s->_heading.is_equal_approx(Vector2(-1, 0)));
+    EXPECT_TRUE(s->get_heading().is_equal_approx(Vector2(-1, 0)));
 }
 
 TEST_F(SpiderHuntingTest, HuntingWaveCreatureBehindATreeFollowsItsRouteUntilItSeesItsPrey) {
@@ -450,28 +451,28 @@ TEST_F(SpiderHuntingTest, SnareHitstopAndStrikeOverruleWalking) {
     // Snared: pulled onto the snare point, whatever its push.
     Spider* snared = spider(GUARD, Vector2(0, 0), Spider::WEAVER, [&](Spider& c) {
         c.destination = goal;
-        c._snared = 2.0;
-        c._snare_point = Vector2(0, 60);
-        c._knockback = Vector2(300, 0);
+        c.set_snared(2.0);
+        NightmareSpiderTestAccess::snare_point(c) = Vector2(0, 60);
+        NightmareSpiderTestAccess::knockback(c) = Vector2(300, 0);
     });
     // Frozen by a hitstop: still, then carried by the push that waited.
     Spider* frozen = spider(GUARD, Vector2(0, 300), Spider::WEAVER, [&](Spider& c) {
         c.destination = goal;
-        c._freeze = 0.1;
-        c._pending_knockback = Vector2(0, 400);
+        NightmareSpiderTestAccess::freeze(c) = 0.1;
+        NightmareSpiderTestAccess::pending_knockback(c) = Vector2(0, 400);
     });
     // Striking: does not walk, only its push moves it.
     Spider* striking = spider(GUARD, Vector2(0, 600), Spider::WEAVER, [&](Spider& c) {
         c.destination = goal;
         c.strike_time = 0.0;
-        c._knockback = Vector2(100, 0);
+        NightmareSpiderTestAccess::knockback(c) = Vector2(100, 0);
     });
     tick(5);
     EXPECT_EQ(frozen->get_global_position(), Vector2(0, 300));
-    EXPECT_TRUE(frozen->_knockback == Vector2());
+    EXPECT_TRUE(NightmareSpiderTestAccess::knockback(*frozen) == Vector2());
     tick(SECOND / 2);
     EXPECT_LT(snared->get_global_position().distance_to(Vector2(0, 60)), 0.5f);
-    EXPECT_TRUE(snared->_knockback == Vector2());
+    EXPECT_TRUE(NightmareSpiderTestAccess::knockback(*snared) == Vector2());
     // 400 px/s fading at 1100 px/s²: pushed about 70 px down before it turns to walk home.
     EXPECT_GT(frozen->get_global_position().y, 340.0f);
     EXPECT_NEAR(striking->get_global_position().x, 100.0 * 100.0 / (2 * Spider::KNOCKBACK_FADE), 2.5);

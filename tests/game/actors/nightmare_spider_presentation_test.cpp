@@ -61,11 +61,11 @@ TEST_F(SpiderPresentationTest, TheSheetAndFrameFollowTheState) {
     Spider* s = alone();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        s->_snared = row.snared;
-        s->_stagger = row.stagger;
+        s->set_snared(row.snared);
+        s->set_stagger(row.stagger);
         s->strike_time = row.strike;
-        s->_phase = row.phase;
-        s->_wobble = row.wobble;
+        NightmareSpiderTestAccess::phase(*s) = row.phase;
+        NightmareSpiderTestAccess::wobble(*s) = row.wobble;
         s->_animate(row.moved, 0.0);
         EXPECT_EQ(s->shown_sheet(), row.sheet);
         EXPECT_EQ(s->sprite()->get_texture(), s->sheet(row.sheet));
@@ -91,11 +91,11 @@ TEST_F(SpiderPresentationTest, TheWalkPhaseRunsAtTheRateOfTheState) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        s->_snared = row.snared;
+        s->set_snared(row.snared);
         s->strike_time = row.strike;
-        s->_phase = 0.0;
+        NightmareSpiderTestAccess::phase(*s) = 0.0;
         s->_animate(row.moved, 0.1);
-        EXPECT_NEAR(s->_phase, std::fmod(0.1 * row.rate, 4.0), 1e-9);
+        EXPECT_NEAR(NightmareSpiderTestAccess::phase(*s), std::fmod(0.1 * row.rate, 4.0), 1e-9);
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(SpiderPresentationTest, TheSpriteMirrorsOnlyOutsideTheDeadZone) {
     const Row rows[] = {{{-1, 0}, true}, {{0.1f, 1}, true}, {{0.16f, 1}, false}, {{-0.14f, -1}, false}, {{-0.2f, 1}, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.heading.x);
-        s->_heading = row.heading;
+        s->set_heading(row.heading);
         s->_animate(false, 0.0);
         EXPECT_EQ(s->is_mirrored(), row.mirrored);
         EXPECT_EQ(s->sprite()->is_flipped_h(), row.mirrored);
@@ -118,9 +118,9 @@ TEST_F(SpiderPresentationTest, TheSpriteMirrorsOnlyOutsideTheDeadZone) {
         expect_overlay_follows(s);
     }
     // While striking the strike's direction faces, not the heading.
-    s->_heading = Vector2(1, 0);
+    s->set_heading(Vector2(1, 0));
     s->strike_time = 0.1;
-    s->_strike_direction = Vector2(-1, 0);
+    s->set_strike_direction(Vector2(-1, 0));
     s->_animate(false, 0.0);
     EXPECT_TRUE(s->is_mirrored());
 }
@@ -131,7 +131,7 @@ TEST_F(SpiderPresentationTest, ADauntOfEightTenthsHoldsTheFirstHitFrameThenPlays
     s->daunt(0.8);
     int held = 0;
     std::vector<int> frames;
-    while (s->_stagger > 0.0) {
+    while (s->get_stagger() > 0.0) {
         tick();
         if (s->shown_sheet() != Spider::SHEET_HIT) continue;
         if (s->shown_frame() == 0 && frames.empty())
@@ -170,8 +170,8 @@ TEST_F(SpiderPresentationTest, TheFlashHoldsThroughTheHitstopThenFades) {
             tick();
             ++at;
         }
-        EXPECT_NEAR(s->_flash, row.flash, 1e-9);
-        EXPECT_NEAR(s->_squash, std::max(0.0, row.squash), 1e-9);
+        EXPECT_NEAR(NightmareSpiderTestAccess::flash(*s), row.flash, 1e-9);
+        EXPECT_NEAR(NightmareSpiderTestAccess::squash(*s), std::max(0.0, row.squash), 1e-9);
         if (material->has_shader()) {
             EXPECT_NEAR(material->get_shader_parameter("amount").to_float(), row.flash, 1e-6);
         }
@@ -203,7 +203,7 @@ TEST_F(SpiderPresentationTest, TheSpriteTremblesInItsHitstopAndComesToRestAfter)
 TEST_F(SpiderPresentationTest, TheStrikePoseDrawsBackLungesAndSettles) {
     Spider* s = alone();
     tick();
-    s->_strike_direction = Vector2(1, 0);
+    s->set_strike_direction(Vector2(1, 0));
     const float lift = static_cast<float>(s->stats().lift);
     const double size = s->size_factor();
     const double lunge = s->stats().lunge;
@@ -222,8 +222,8 @@ TEST_F(SpiderPresentationTest, TheStrikePoseDrawsBackLungesAndSettles) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.t);
         s->strike_time = row.t;
-        s->_bitten = row.bitten;
-        s->_bite_hold = 0.01;  // the clock stands: no part of a tick is added
+        NightmareSpiderTestAccess::bitten(*s) = row.bitten;
+        s->set_bite_hold(0.01);  // the clock stands: no part of a tick is added
         tree.advance(0.0);
         const Vector2 at = s->sprite()->get_position();
         EXPECT_NEAR(at.x, row.dx * size, 1e-3);
@@ -232,7 +232,8 @@ TEST_F(SpiderPresentationTest, TheStrikePoseDrawsBackLungesAndSettles) {
         EXPECT_NEAR(s->shadow()->get_scale().x,
                     0.62 * size * std::clamp(1 + row.dy * size * 0.03, 0.7, 1.05), 1e-4);
         const double alpha = s->eye_glow()->get_modulate().a;
-        EXPECT_NEAR(alpha, row.glow * (0.75 + 0.25 * std::sin(60 * s->_wobble)), 1e-4);
+        EXPECT_NEAR(alpha, row.glow * (0.75 + 0.25 * std::sin(60 * NightmareSpiderTestAccess::wobble(*s))),
+                    1e-4);
     }
 }
 
@@ -244,7 +245,7 @@ TEST_F(SpiderPresentationTest, AHuntersGlowNeverDropsBelowItsFloor) {
     EXPECT_EQ(s->eye_glow()->get_modulate().a, 0.0f);
     s->hunter = true;
     for (double w : {0.0, 0.1, 0.2, 0.3}) {
-        s->_wobble = w;
+        NightmareSpiderTestAccess::wobble(*s) = w;
         tree.advance(0.0);
         EXPECT_NEAR(s->eye_glow()->get_modulate().a, 0.35 * (0.75 + 0.25 * std::sin(60 * w)), 1e-4);
     }
@@ -294,17 +295,17 @@ TEST_F(SpiderPresentationTest, AGuestsCopyRunsTheReplicatedClocksAndAnimatesWhen
     Spider* s = alone();
     tick();
     s->strike_time = 0.2;
-    s->_bite_hold = 0.0;
+    s->set_bite_hold(0.0);
     s->_present_replica(TICK);
     EXPECT_NEAR(s->strike_time, 0.2 + TICK, 1e-9);
     EXPECT_EQ(s->shown_sheet(), Spider::SHEET_ATTACK);
-    s->_bite_hold = 0.05;
+    s->set_bite_hold(0.05);
     s->_present_replica(TICK);
     EXPECT_NEAR(s->strike_time, 0.2 + TICK, 1e-9);
-    EXPECT_NEAR(s->_bite_hold, 0.05 - TICK, 1e-9);
+    EXPECT_NEAR(s->get_bite_hold(), 0.05 - TICK, 1e-9);
 
     s->strike_time = -1.0;
-    s->_stagger = 0.0;
+    s->set_stagger(0.0);
     s->_present_replica(TICK);
     s->set_global_position(Vector2(0.05f, 0));
     s->_present_replica(TICK);
@@ -312,9 +313,9 @@ TEST_F(SpiderPresentationTest, AGuestsCopyRunsTheReplicatedClocksAndAnimatesWhen
     s->set_global_position(Vector2(5, 0));
     s->_present_replica(TICK);
     EXPECT_EQ(s->shown_sheet(), Spider::SHEET_WALK);
-    s->_snared = 0.5;
+    s->set_snared(0.5);
     s->_present_replica(TICK);
-    EXPECT_NEAR(s->_snared, 0.5 - TICK, 1e-9);
+    EXPECT_NEAR(s->get_snared(), 0.5 - TICK, 1e-9);
 }
 
 TEST_F(SpiderPresentationTest, AReplicatedLossFlashesAndTheDeathCollapsesOnce) {
@@ -322,15 +323,15 @@ TEST_F(SpiderPresentationTest, AReplicatedLossFlashesAndTheDeathCollapsesOnce) {
     tick();
     s->set(StringName("health"), int64_t(30));
     s->present_replicated(60, false);
-    EXPECT_EQ(s->_flash, 1.0);
-    EXPECT_EQ(s->_squash, 1.0);
+    EXPECT_EQ(NightmareSpiderTestAccess::flash(*s), 1.0);
+    EXPECT_EQ(NightmareSpiderTestAccess::squash(*s), 1.0);
     EXPECT_EQ(s->health_bar()->get_value(), 30);
     EXPECT_EQ(s->bars()->get_scale(), Vector2(1.0f, 1.6f));
     // A gain or an unchanged health shows nothing.
-    s->_flash = 0.0;
+    NightmareSpiderTestAccess::flash(*s) = 0.0;
     s->present_replicated(30, false);
     s->present_replicated(10, false);
-    EXPECT_EQ(s->_flash, 0.0);
+    EXPECT_EQ(NightmareSpiderTestAccess::flash(*s), 0.0);
 
     s->set(StringName("health"), int64_t(0));
     s->set(StringName("dead"), true);
@@ -368,8 +369,8 @@ TEST_F(SpiderPresentationTest, HostileReplicatedValuesNeverLeaveTheSheets) {
     }
     s->set(StringName("_strike_direction"), Vector2(NAN, 0));
     s->set(StringName("_heading"), Vector2(0, INFINITY));
-    EXPECT_EQ(s->_strike_direction, Vector2(0, 1));
-    EXPECT_EQ(s->_heading, Vector2(0, 1));
+    EXPECT_EQ(s->get_strike_direction(), Vector2(0, 1));
+    EXPECT_EQ(s->get_heading(), Vector2(0, 1));
     s->set(StringName("health"), int64_t(-5));
     s->set(StringName("max_health"), int64_t(1) << 62);
     EXPECT_EQ(s->health, 60);
@@ -402,7 +403,7 @@ TEST_F(SpiderPresentationTest, HostileReplicatedValuesNeverLeaveTheSheets) {
         EXPECT_EQ(s->shown_sheet(), row.sheet);
         EXPECT_GE(s->shown_frame(), 0);
         EXPECT_LT(s->shown_frame(), Spider::SHEETS[row.sheet].frames);
-        EXPECT_TRUE(std::isfinite(s->_phase));
+        EXPECT_TRUE(std::isfinite(NightmareSpiderTestAccess::phase(*s)));
         const Vector2 at = s->sprite()->get_position();
         EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y));
         EXPECT_LT(at.length(), 200.0f);

@@ -15,6 +15,7 @@
 #include "engine/scene/sprite2d.h"
 #include "game/quests/quest_log.h"
 #include "game/world/nightmare_wave.h"
+#include "tests/game/actors/nightmare_spider_test_access.h"
 #include "tests/support/resource_root.h"
 
 namespace {
@@ -360,11 +361,11 @@ TEST_F(NightmareSpiderTest, HostileReplicatedValuesAreRefused) {
     }
     EXPECT_EQ(s.speed, 95.5);
     EXPECT_EQ(s.strike_time, 0.2);
-    EXPECT_EQ(s._stagger, 0.0);
-    EXPECT_EQ(s._snared, 0.0);
-    EXPECT_EQ(s._bite_hold, 0.0);
-    EXPECT_EQ(s._heading, Vector2(0, 1));
-    EXPECT_EQ(s._strike_direction, Vector2(0, 1));
+    EXPECT_EQ(s.get_stagger(), 0.0);
+    EXPECT_EQ(s.get_snared(), 0.0);
+    EXPECT_EQ(s.get_bite_hold(), 0.0);
+    EXPECT_EQ(s.get_heading(), Vector2(0, 1));
+    EXPECT_EQ(s.get_strike_direction(), Vector2(0, 1));
     EXPECT_EQ(s.max_health, 0);
     EXPECT_EQ(s.health, 0);
     EXPECT_EQ(s.experience, 0);
@@ -382,6 +383,6 @@ TEST_F(NightmareSpiderTest, HostileReplicatedValuesAreRefused) {
     EXPECT_EQ(s.health, 90);
     EXPECT_EQ(s.experience, 88);
     EXPECT_TRUE(s.dead);
-    EXPECT_EQ(s._heading, Vector2(-1, 0));
-    EXPECT_TRUE(s._bitten);
+    EXPECT_EQ(s.get_heading(), Vector2(-1, 0));
+    EXPECT_TRUE(NightmareSpiderTestAccess::bitten(s));
 }

@@ -21,6 +21,7 @@
 #include "game/network/session.h"
 #include "game/services/services.h"
 #include "game/world/follow_camera.h"
+#include "tests/game/actors/nightmare_spider_test_access.h"
 #include "tests/game/actors/player_test_access.h"
 #include "tests/game/fx/fx_fixture.h"
 
@@ -328,8 +329,8 @@ TEST_F(PlayerStrikesTest, ABoldBlowDauntsTheCreatureItLandsOnAndTheCreatureAnswe
     // Bare hands 8 and the bold 30: a wound, not a kill.
     EXPECT_EQ(creature->health, 22);
     // The daunt's delay outlasts the blow's own stagger.
-    EXPECT_GT(creature->_cooldown, 0.9);
-    EXPECT_GT(creature->_freeze, 0.0);
+    EXPECT_GT(NightmareSpiderTestAccess::cooldown(*creature), 0.9);
+    EXPECT_GT(NightmareSpiderTestAccess::freeze(*creature), 0.0);
 }
 
 TEST_F(PlayerStrikesTest, DamageFollowsTheLevelTheMultiplierAndTheFangs) {

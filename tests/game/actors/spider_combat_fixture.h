@@ -9,6 +9,7 @@
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/fx/combat_fx.h"
+#include "tests/game/actors/nightmare_spider_test_access.h"
 #include "tests/game/fx/fx_fixture.h"
 #include "tests/game/world/route_grid_fixture.h"
 

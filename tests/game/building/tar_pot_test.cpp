@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_event_mouse_motion.h"
 #include "engine/ui/label.h"
+#include "tests/game/actors/nightmare_spider_test_access.h"
 #include "tests/game/building/creature_fixture.h"
 
 namespace {
@@ -26,7 +27,7 @@ protected:
         tick();
         return t;
     }
-    static bool slowed(const NightmareSpider* s) { return s->_slowed > 0.0; }
+    static bool slowed(const NightmareSpider* s) { return NightmareSpiderTestAccess::slowed(*s) > 0.0; }
     size_t sounds(const char* cue) const {
         size_t n = 0;
         for (const auto& m : recorded->mirrored)
@@ -90,7 +91,7 @@ TEST_F(TarPotTest, EachCreatureSpendsUsesOnItsOwnClockAndStaysSlowedAfterItLeave
         EXPECT_EQ(slowed(brief), r.brief_slowed);
         EXPECT_EQ(slowed(stayer), r.stayer_slowed);
         if (r.brief_slowed) {
-            EXPECT_DOUBLE_EQ(brief->_slow_factor, TarPot::SLOW_FACTOR);
+            EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::slow_factor(*brief), TarPot::SLOW_FACTOR);
         }
     }
     EXPECT_EQ(wading_puffs(), 5u);
@@ -111,8 +112,8 @@ TEST_F(TarPotTest, TheStrongerSlowHoldsAndTheDeadAreLeftAlone) {
     move(crawling, SPOT + Vector2(16, 0));
     move(corpse, SPOT - Vector2(16, 0));
     tick(3);
-    EXPECT_DOUBLE_EQ(half->_slow_factor, 0.4);
-    EXPECT_DOUBLE_EQ(crawling->_slow_factor, 0.3);
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::slow_factor(*half), 0.4);
+    EXPECT_DOUBLE_EQ(NightmareSpiderTestAccess::slow_factor(*crawling), 0.3);
     EXPECT_FALSE(slowed(corpse));
     EXPECT_EQ(t->uses_left, 28) << "two living creatures, one use each";
 }

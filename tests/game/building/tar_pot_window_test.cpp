@@ -27,6 +27,7 @@
 #include "game/game_scenes.h"
 #include "game/props/campfire.h"
 #include "game/services/services.h"
+#include "tests/game/actors/nightmare_spider_test_access.h"
 #include "tests/support/canvas_window.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
@@ -102,7 +103,7 @@ int draw_tar_and_watch() {
     for (int i = 0; i < 9; ++i) tree.advance(1.0 / 60.0);
     watch->toll();
     for (int i = 0; i < 11; ++i) tree.advance(1.0 / 60.0);
-    if (pots[2]->uses_left != 2 || spider->_slowed <= 0.0) return 4;
+    if (pots[2]->uses_left != 2 || NightmareSpiderTestAccess::slowed(*spider) <= 0.0) return 4;
     if (!pots[1]->get_label()->is_visible() || pots[1]->get_label()->get_text() != "TAR 15/30") return 6;
     if (std::abs(watch->get_bell()->get_rotation()) < 0.1) return 7;
     CanvasRenderer renderer(&tree);
