@@ -42,11 +42,7 @@ void BackpackPickup::_ready() {
     art->set_name("Art");
     art->set_light_mask(LIGHT_MASK);
     add_child(art);
-    _glint = new Sprite2D();
-    _glint->set_name("Glint");
-    _glint->set_texture(CombatFx::soft_dot());
-    _glint->set_material(CombatFx::additive());
-    _glint->set_modulate(GLINT_TINT);
+    _glint = PropArt::glint(GLINT_TINT);
     add_child(_glint);
 }
 

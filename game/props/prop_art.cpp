@@ -9,6 +9,7 @@
 #include "engine/io/resource_loader.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/tween.h"
+#include "game/fx/combat_fx.h"
 
 namespace {
 
@@ -48,6 +49,15 @@ Sprite2D* PropArt::shadow(float width, float alpha) {
     s->set_scale(Vector2(scale, scale));
     s->set_modulate(Color(1, 1, 1, alpha));
     return s;
+}
+
+Sprite2D* PropArt::glint(Color tint) {
+    Sprite2D* glint = new Sprite2D();
+    glint->set_name("Glint");
+    glint->set_texture(CombatFx::soft_dot());
+    glint->set_material(CombatFx::additive());
+    glint->set_modulate(tint);
+    return glint;
 }
 
 void PropArt::sparkle(Sprite2D* glint, Rect2 area, float from, float peak, std::optional<float> settle,

@@ -32,6 +32,8 @@ public:
                            Vector2 foot);
     // The ground shadow `width` pixels wide, centred on the origin.
     static Sprite2D* shadow(float width, float alpha = 0.7f);
+    // A lying thing's glint, "Glint": the soft additive dot in `tint`, still unseen until it sparkles.
+    static Sprite2D* glint(Color tint);
     // One sparkle of a lying thing's glint: at a random point of `area`, from scale `from` it flares to
     // `peak` and to the alpha `bright` in 0.08 s, then fades out over 0.35 s, shrinking to `settle` when
     // given. The glint keeps its own tint.

@@ -86,11 +86,7 @@ void ResourcePile::_ready() {
 }
 
 void ResourcePile::_make_glint() {
-    _glint = new Sprite2D();
-    _glint->set_name("Glint");
-    _glint->set_texture(CombatFx::soft_dot());
-    _glint->set_material(CombatFx::additive());
-    _glint->set_modulate(GLINT_TINT);
+    _glint = PropArt::glint(GLINT_TINT);
     _glint->set_position(Vector2(0.0f, -8.0f));
     add_child(_glint);
     _glint_wait = Random::shared().randf_range(0.5, 3.0);

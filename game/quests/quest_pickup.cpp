@@ -47,11 +47,7 @@ void QuestPickup::_enter_tree() {
     _picture->set_name("Art");
     _picture->set_light_mask(PropArt::LIGHT_MASK);
     add_child(_picture);
-    _glint = new Sprite2D();
-    _glint->set_name("Glint");
-    _glint->set_texture(CombatFx::soft_dot());
-    _glint->set_material(CombatFx::additive());
-    _glint->set_modulate(GLINT_TINT);
+    _glint = PropArt::glint(GLINT_TINT);
     add_child(_glint);
 }
 
