@@ -97,7 +97,8 @@ void World::_start() {
     quest_log->set_name("Quests");
     add_child(quest_log);
     quests = quest_log;
-    // Gap: the quest log's `place` with Entities adds its fixed pieces here.
+    // Before the props and the forest, so that the pieces it adds count as taken spots.
+    quest_log->place(entities);
 
     // Both go on with the generator the ground has already advanced by its draws.
     _place_props(generator);
@@ -201,9 +202,12 @@ void World::_start() {
 
     _add_atlas(entities);
     // The reader finds the builder among its siblings, so it comes after it.
-    add_child(new LetterPanel());
-    // Gap: the quest log receives `potion_sites` and its `bind` (player, fire, clock, wave, letter panel,
-    // atlas); `bind_quests` of the HUD follows. The quest log holds only its curse so far.
+    auto* letters = new LetterPanel();
+    add_child(letters);
+    quest_log->potion_sites = potion_sites;
+    quest_log->bind(_player(), _fire(), _survival.get(), _wave.get(), letters,
+                    get_node_as<WorldMap>("WorldMap"));
+    // Gap: `bind_quests` of the HUD with the quest log; the HUD is not built yet.
     // Gap: SaveGame becomes child "SaveGame"; the menu's `class_chosen` starts it, and the wave's
     // `completed` and a loud dawn set its autosave clock to AUTOSAVE_SECONDS.
 

@@ -46,7 +46,8 @@ TEST_F(WorldTest, WildSpidersRiseOutOfSightAndUnderTheCap) {
         }
         EXPECT_LE(risen.size(), 3u);
     }
-    EXPECT_GE(groups, 10u);
+    // Groups of at most three reach the cap only by rising again and again; how many depends on the draws.
+    EXPECT_GE(static_cast<int64_t>(groups) * 3, spawner->capacity());
     // The cap was reached: the wilds stopped growing past it but for the last pack.
     EXPECT_GE(static_cast<int64_t>(spawner->wilds().size()), spawner->capacity());
     EXPECT_LE(static_cast<int64_t>(spawner->wilds().size()), spawner->capacity() + 2);

@@ -26,7 +26,7 @@
 namespace {
 
 // The digest of the solo forest grown from seed 104729; a change that alters it must say so.
-constexpr uint64_t SOLO_DIGEST = 705204901155995394ull;
+constexpr uint64_t SOLO_DIGEST = 13155101402925717990ull;
 // Set in the environment of the second process, which prints its digest and does nothing else.
 constexpr const char* PRINT_DIGEST = "QUORVEL_PRINT_FOREST_DIGEST";
 
@@ -179,12 +179,16 @@ TEST(WorldGeneration, KeepsTheCampTheTrailTheClearingsAndThePropsOpen) {
 TEST(WorldGeneration, EntitiesEndInTheOrderOfTheirMaking) {
     Valley valley;
     // Each child's step of the making, which must never go back.
+    // The quest log's totem, dog and three pages come before the props, its dog house after the forest.
+    constexpr int QUEST = 2 + 5;
     auto step = [](Node2D* child, int index) {
         if (index < 2) return 0;  // the scene's own player and fire
-        if (index < 2 + 9) return child->is_class("Boulder") ? 1 : -1;
-        if (index < 2 + 9 + 4) return child->is_class("TwineBush") ? 2 : -1;
+        if (index < QUEST) return child->is_class("QuestPickup") || child->is_class("StrayDog") ? 0 : -1;
+        if (index < QUEST + 9) return child->is_class("Boulder") ? 1 : -1;
+        if (index < QUEST + 9 + 4) return child->is_class("TwineBush") ? 2 : -1;
         if (child->is_class("ChoppableTree")) return 5;
         if (child->get_name().str().starts_with("ForestDetail")) return 6;
+        if (child->get_name() == StringName("DogHouse")) return 7;
         if (auto* picture = dynamic_cast<Sprite2D*>(child);
             picture && picture->get_texture() && picture->get_texture()->get_path() == World::SKULL_ART)
             return 4;
@@ -198,16 +202,16 @@ TEST(WorldGeneration, EntitiesEndInTheOrderOfTheirMaking) {
         ASSERT_GE(s, last) << i << " " << children[i]->get_class().str();
         last = s;
     }
-    EXPECT_EQ(last, 6);
+    EXPECT_EQ(last, 7);
     for (size_t i = 0; i < World::BOULDERS_NEAR.size(); ++i) {
-        auto* boulder = dynamic_cast<Boulder*>(children[2 + i]);
+        auto* boulder = dynamic_cast<Boulder*>(children[QUEST + i]);
         ASSERT_NE(boulder, nullptr);
         EXPECT_EQ(boulder->get_position(), World::BOULDERS_NEAR[i].at);
         EXPECT_EQ(boulder->form, World::BOULDERS_NEAR[i].form) << "the near boulders keep their forms";
     }
     // The scattered kinds follow one another in their order.
     std::vector<std::string> kinds;
-    for (size_t i = 15; i < children.size() && step(children[i], static_cast<int>(i)) == 3; ++i)
+    for (size_t i = QUEST + 9 + 4; i < children.size() && step(children[i], static_cast<int>(i)) == 3; ++i)
         if (kinds.empty() || kinds.back() != children[i]->get_class().str())
             kinds.push_back(children[i]->get_class().str());
     EXPECT_EQ(kinds,
