@@ -14,6 +14,10 @@
 #include "game/network/net_schema.h"
 #include "game/network/session.h"
 #include "game/props/choppable_tree.h"
+#include "game/quests/alchemist.h"
+#include "game/quests/barricade.h"
+#include "game/quests/quest_log.h"
+#include "game/quests/quest_pickup.h"
 #include "game/services/services.h"
 #include "game/world/survival.h"
 
@@ -156,8 +160,13 @@ void Replication::_start() {
     }
     for (const char* name : NAMED)
         if (Node* child = world->get_node_or_null(name)) _track(name, child);
-    // Gap: the quest log's alchemist, research pickup, barricade and recipe pages ("quest_alchemist",
-    // "quest_research", "quest_barricade", "quest_recipe%d") are tracked here once the quest log has them.
+    // The quest's pieces that wait outside the world until the chain needs them are known by name.
+    if (auto* log = object_cast<QuestLog>(world->get_node_or_null("Quests"))) {
+        _track(QUEST_PIECES[0], log->alchemist.get());
+        _track(QUEST_PIECES[1], log->research.get());
+        _track(QUEST_PIECES[2], log->barricade.get());
+        // Gap: the recipe pages ("quest_recipe" and their index 0 to 3) are tracked here; not built yet.
+    }
     if (host) {
         _realm_sent = _realm();
         if (auto* survival = world->get_node_as<Survival>("Survival"))

@@ -37,6 +37,10 @@ public:
     static constexpr int64_t BATCH_BYTES = 1100;
     static constexpr int SCAN_STRIDE = 20;
     static constexpr int MOTION_CHANNEL = 3;
+    // The quest log's Alchemist, research and barricade, tracked by these ids from the start although they
+    // enter the world only when the chain needs them.
+    static constexpr std::array<const char*, 3> QUEST_PIECES{"quest_alchemist", "quest_research",
+                                                             "quest_barricade"};
     static constexpr int FX_CHANNEL = 4;
     // A hot mark lasts long enough for a record and its repeats to reach a far viewer.
     static constexpr int64_t HOT_TICKS = FAR_STRIDE * (REPEATS + 2);

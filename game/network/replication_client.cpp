@@ -27,6 +27,7 @@
 #include "game/props/grave_cross.h"
 #include "game/props/resource_pile.h"
 #include "game/props/twine_bush.h"
+#include "game/quests/quest_log.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/ui/game_menu.h"
@@ -186,8 +187,13 @@ void Replication::_on_state_update(const Array& args) {
         if (Node* object = tracked(changes->key_at(i).to_string())) _apply_state(object, *state);
     }
     for (const String& id : removals) _remove(id);
-    // Gap: the quest log re-derives its progression here (`sync_progression`) and its alchemist,
-    // barricade, research pickup and recipe pages stop their steps again; the quest log has none yet.
+    // The dog's and the Alchemist's states arrive as their own fields, so the chain's pieces are brought in
+    // line after every update; what that adds to the world stops its steps again, as a guest's copy must.
+    if (auto* log = object_cast<QuestLog>(tracked("Quests"))) {
+        log->sync_progression();
+        for (const char* id : QUEST_PIECES)
+            if (Node* piece = tracked(id); piece && piece->is_inside_tree()) _client_switches(piece);
+    }
     _refocus();
 }
 
@@ -295,8 +301,10 @@ void Replication::_apply_state(Node* object, const Dictionary& state) {
     auto* spider = object_cast<NightmareSpider>(object);
     const int64_t health = spider ? spider->get_health() : 0;
     const bool was_dead = spider && spider->dead;
-    // Gap: the quest log takes "@notes" and "@sites" and builds its station here once it keeps them.
+    auto* log = object_cast<QuestLog>(object);
+    const bool was_built = log && log->station_built;
     _set_fields(object, state);
+    if (log) log->take_replicated(state, was_built);
     if (auto* drawn = dynamic_cast<CanvasItem*>(object)) {
         const Variant* visible = state.find(VISIBLE_KEY);
         if (visible && visible->get_type() == Variant::BOOL) drawn->set_visible(visible->to_bool());

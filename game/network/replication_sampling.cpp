@@ -14,6 +14,7 @@
 #include "game/building/structure.h"
 #include "game/network/net_schema.h"
 #include "game/network/replication.h"
+#include "game/quests/quest_log.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ const StringName BLUEPRINT("@blueprint");
 const StringName INVENTORY("@inventory");
 const StringName BACKPACKS("@backpacks");
 const StringName MATERIALS("@materials");
+const StringName NOTES(QuestLog::NOTES_KEY);
+const StringName SITES(QuestLog::SITES_KEY);
 const StringName ACK("network_ack");
 
 const Variant ID_KEY("id");
@@ -110,7 +113,10 @@ std::vector<StringName> Replication::_state_keys(Node* object, const NetSchema& 
         if (!lists(schema.visuals_of(object), object)) keys.push_back(MODULATE);
     }
     if (dynamic_cast<Structure*>(object)) keys.push_back(BLUEPRINT);
-    // Gap: the quest log adds "@notes" and "@sites" once it keeps read notes and quest sites.
+    if (object_cast<QuestLog>(object)) {
+        keys.push_back(NOTES);
+        keys.push_back(SITES);
+    }
     if (object_cast<Player>(object)) {
         keys.push_back(INVENTORY);
         keys.push_back(BACKPACKS);
@@ -123,6 +129,10 @@ Variant Replication::_state_value(Node* object, const StringName& key) {
     if (key == VISIBLE) return static_cast<CanvasItem*>(object)->is_visible();
     if (key == MODULATE) return static_cast<CanvasItem*>(object)->get_modulate();
     if (key == BLUEPRINT) return static_cast<Structure*>(object)->get_blueprint_id();
+    if (auto* log = object_cast<QuestLog>(object)) {
+        if (key == NOTES) return log->notes_state();
+        if (key == SITES) return log->sites_state();
+    }
     auto* player = object_cast<Player>(object);
     if (!player) return Variant();
     if (key == INVENTORY) return slots_of(*player->inventory);
