@@ -469,3 +469,38 @@ TEST_F(QuestLogTest, AGuestTakesTheHostsFlagsAndRunsNoRulesOfItsOwn) {
     for (Node* child : entities->get_children()) stations += child->get_name() == StringName("EmberOfAubrel");
     EXPECT_EQ(stations, 1);
 }
+
+TEST(QuestLog, PlacesTheFirstFiveAndFreesWhatNeverEnteredTheWorld) {
+    SceneTree tree;
+    Services::install(tree);
+    auto* entities = new Node2D();
+    tree.get_root()->add_child(entities);
+    auto* log = new QuestLog();
+    tree.get_root()->add_child(log);
+    log->place(entities);
+    std::vector<String> kinds;
+    for (Node* child : entities->get_children()) kinds.push_back(child->get_class().str());
+    EXPECT_EQ(kinds, (std::vector<String>{"QuestPickup", "StrayDog", "QuestPickup", "QuestPickup", "QuestPickup"}));
+    for (size_t i = 0; i < log->_notes.size(); ++i) {
+        EXPECT_EQ(log->_notes[i]->get_position(), QuestLog::NOTE_SITES[i]);
+        EXPECT_FALSE(log->_notes[i]->can_interact()) << "a hidden page cannot be taken";
+        EXPECT_EQ(log->_notes[i]->interact_text(), QuestLog::PAGE_PROMPT);
+    }
+    EXPECT_TRUE(log->barricade->locked);
+    EXPECT_EQ(log->research->interact_text(), QuestLog::RESEARCH_PROMPT);
+    const ObjectRef<Alchemist> her = log->alchemist;
+    const ObjectRef<Barricade> web = log->barricade;
+    const ObjectRef<QuestPickup> research = log->research;
+    // Reading the same page twice marks it once.
+    SignalRecorder recorder;
+    recorder.watch(log->changed, "changed");
+    log->read_note(1);
+    log->read_note(1);
+    log->read_note(7);
+    EXPECT_EQ(log->notes_found(), 1);
+    EXPECT_EQ(recorder.count("changed"), 1u);
+    log->free();
+    EXPECT_FALSE(her);
+    EXPECT_FALSE(web);
+    EXPECT_FALSE(research);
+}
