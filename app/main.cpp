@@ -53,7 +53,8 @@ int run_windowed(long frames) {
         return 1;
     }
     // Sound plays once there is a window; a machine without a sound card plays to no output.
-    AudioServer::get_singleton()->open_device();
+    // The device's own warning says why it did not open.
+    (void)AudioServer::get_singleton()->open_device();
     SceneTree tree;
     Services::install(tree);
     if (!open_world(tree)) return 1;

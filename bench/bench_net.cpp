@@ -47,9 +47,13 @@ struct LoopbackCall {
         MultiplayerAPI::RemoteCall ask{MultiplayerAPI::SENDER_ANY_PEER};
         MultiplayerAPI::RemoteCall answer{MultiplayerAPI::SENDER_HOST_ONLY};
         for (MultiplayerAPI* api : {&host, &guest}) {
-            api->register_call("_ask", ask,
-                               [this](const Array&) { host.rpc_id(host.get_remote_sender_id(), "_answer"); });
-            api->register_call("_answer", answer, [this](const Array&) { answered = true; });
+            // An answer that cannot be sent leaves `call` waiting in vain, which it reports.
+            const auto reply = [this](const Array&) {
+                (void)host.rpc_id(host.get_remote_sender_id(), "_answer");
+            };
+            if (api->register_call("_ask", ask, reply) != OK ||
+                api->register_call("_answer", answer, [this](const Array&) { answered = true; }) != OK)
+                return "the calls could not be registered";
         }
         bool connected = false;
         guest.connected_to_server.connect([&connected] { connected = true; });
@@ -69,8 +73,7 @@ struct LoopbackCall {
     double call() {
         answered = false;
         auto start = Clock::now();
-        guest.rpc_id(1, "_ask");
-        if (!pump_until(answered)) return -1.0;
+        if (guest.rpc_id(1, "_ask") != OK || !pump_until(answered)) return -1.0;
         return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     }
 };
@@ -125,8 +128,12 @@ void BM_CallEncode(benchmark::State& state) {
         args.push_back(StringName("wood"));
     }
     PackedByteArray bytes;
+    if (RemoteCallPacket::encode("_state_update", args, bytes) != OK) {
+        state.SkipWithError("the call does not encode");
+        return;
+    }
     for (auto _ : state) {
-        RemoteCallPacket::encode("_state_update", args, bytes);
+        (void)RemoteCallPacket::encode("_state_update", args, bytes);  // it encoded above
         benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
@@ -205,11 +212,11 @@ void BM_PeerRoundTrip(benchmark::State& state) {
     const int calls = static_cast<int>(state.range(0));
     LoopbackCall loop;
     BarePair bare;
-    PackedByteArray bytes;
-    RemoteCallPacket::encode("_ask", Array(), bytes);
-    bare.ask = bytes;
-    RemoteCallPacket::encode("_answer", Array(), bytes);
-    bare.answer = bytes;
+    if (RemoteCallPacket::encode("_ask", Array(), bare.ask) != OK ||
+        RemoteCallPacket::encode("_answer", Array(), bare.answer) != OK) {
+        state.SkipWithError("the calls do not encode");
+        return;
+    }
     for (const char* fault : {loop.open(), bare.open()})
         if (*fault) {
             state.SkipWithError(fault);

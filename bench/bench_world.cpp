@@ -357,7 +357,7 @@ std::unique_ptr<AtlasWorld> atlas_world() {
     auto run = std::make_unique<AtlasWorld>();
     register_game_scenes();
     Services::install(*run->tree);
-    run->tree->change_scene(World::SCENE);
+    if (run->tree->change_scene(World::SCENE) != OK) return run;  // without a world, as below
     run->tree->advance(SceneTree::PHYSICS_STEP);
     run->world = dynamic_cast<World*>(run->tree->get_current_scene());
     if (!run->world) return run;

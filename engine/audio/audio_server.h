@@ -40,7 +40,7 @@ public:
 
     // Opens the output (the window does; headless runs never call it). A machine with no sound device
     // plays to no output, with one warning line. Answers OK once some output is open.
-    Error open_device(OpenALDevice::Output output = OpenALDevice::OUTPUT_DEFAULT);
+    [[nodiscard]] Error open_device(OpenALDevice::Output output = OpenALDevice::OUTPUT_DEFAULT);
     void close_device();
     OpenALDevice* get_device() const { return _device.get(); }
     // Changes whenever a device opens or closes, so voices made on an old one are dropped.

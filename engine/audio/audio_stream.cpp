@@ -15,7 +15,7 @@ constexpr int MIN_RATE = 8000;
 constexpr int MAX_RATE = 192000;
 constexpr int64_t MAX_STREAMED_FRAMES = int64_t(MAX_RATE) * 60 * 60;
 
-Error fail(Error code, String message, Error& out) {
+[[nodiscard]] Error fail(Error code, String message, Error& out) {
     AudioStream::last_error = std::move(message);
     out = code;
     return code;
@@ -31,8 +31,9 @@ std::shared_ptr<AudioStream> AudioStream::load_from_file(const String& file_path
         FILE* probe = std::fopen(file_path.c_str(), "rb");
         bool exists = probe != nullptr;
         if (probe) std::fclose(probe);
-        fail(exists ? ERR_FILE_UNRECOGNIZED : ERR_FILE_NOT_FOUND,
-             fmt::format("Cannot open sound \"{}\": {}", file_path, sf_strerror(nullptr)), error);
+        // The code goes out through `error`.
+        (void)fail(exists ? ERR_FILE_UNRECOGNIZED : ERR_FILE_NOT_FOUND,
+                   fmt::format("Cannot open sound \"{}\": {}", file_path, sf_strerror(nullptr)), error);
         return nullptr;
     }
     auto stream = std::make_shared<AudioStream>();

@@ -45,15 +45,17 @@ public:
 
     // Appends the value's bytes to `out`. ERR_INVALID_PARAMETER, writing nothing, for a value nested deeper
     // than MAX_DEPTH or holding a text or list too long for a 4-byte length.
-    static Error encode(const Variant& value, PackedByteArray& out);
+    [[nodiscard]] static Error encode(const Variant& value, PackedByteArray& out);
     // The value's bytes, or empty when `encode` refuses it.
     static PackedByteArray encode(const Variant& value);
 
     // Decodes exactly one value filling all `size` bytes. ERR_INVALID_DATA for malformed input and
     // ERR_OUT_OF_MEMORY when the input or its value would pass `max_size` bytes; `out` is nil then, and
     // `last_error` says what was wrong.
-    static Error decode(const uint8_t* data, size_t size, Variant& out, size_t max_size = DEFAULT_MAX_SIZE);
-    static Error decode(const PackedByteArray& data, Variant& out, size_t max_size = DEFAULT_MAX_SIZE) {
+    [[nodiscard]] static Error decode(const uint8_t* data, size_t size, Variant& out,
+                                      size_t max_size = DEFAULT_MAX_SIZE);
+    [[nodiscard]] static Error decode(const PackedByteArray& data, Variant& out,
+                                      size_t max_size = DEFAULT_MAX_SIZE) {
         return decode(data.data(), data.size(), out, max_size);
     }
 

@@ -23,10 +23,10 @@ class ConfigFile {
 public:
     // ERR_FILE_NOT_FOUND and the other file errors, or ERR_PARSE_ERROR for a malformed line (the reason in
     // `last_error`). A failed load leaves the file's earlier contents untouched.
-    Error load(const String& path);
-    Error parse(std::string_view text);
+    [[nodiscard]] Error load(const String& path);
+    [[nodiscard]] Error parse(std::string_view text);
     // Writes the whole file by an atomic replace, so a failed save never leaves half a file.
-    Error save(const String& path) const;
+    [[nodiscard]] Error save(const String& path) const;
     String to_text() const;
 
     bool has_section(std::string_view section) const;

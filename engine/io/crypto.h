@@ -35,7 +35,7 @@ public:
     }
 
     // Fills `out` from the system's cryptographically secure source.
-    static Error random_bytes(uint8_t* out, size_t size);
+    [[nodiscard]] static Error random_bytes(uint8_t* out, size_t size);
     static PackedByteArray random_bytes(size_t size);  // empty when the source fails
 
     // Equal lengths and contents, in a time that does not depend on where they differ.

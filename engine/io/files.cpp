@@ -14,12 +14,12 @@ String Files::last_error;
 
 namespace {
 
-Error fail(Error code, const String& path, int err) {
+[[nodiscard]] Error fail(Error code, const String& path, int err) {
     Files::last_error = path + ": " + std::strerror(err);
     return code;
 }
 
-Error open_error(int err) {
+[[nodiscard]] Error open_error(int err) {
     switch (err) {
         case ENOENT:
             return ERR_FILE_NOT_FOUND;
@@ -47,7 +47,7 @@ String folder_of(const String& path) {
 }
 
 // The raw steps, uncounted by the fault injector; the public operations count each step they stand for.
-Error write_all(int fd, const uint8_t* data, size_t size, const String& path) {
+[[nodiscard]] Error write_all(int fd, const uint8_t* data, size_t size, const String& path) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -60,7 +60,7 @@ Error write_all(int fd, const uint8_t* data, size_t size, const String& path) {
     return OK;
 }
 
-Error read_all(int fd, PackedByteArray& out, const String& path) {
+[[nodiscard]] Error read_all(int fd, PackedByteArray& out, const String& path) {
     uint8_t buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof(buffer));
@@ -73,7 +73,7 @@ Error read_all(int fd, PackedByteArray& out, const String& path) {
     }
 }
 
-Error sync_folder(const String& folder) {
+[[nodiscard]] Error sync_folder(const String& folder) {
     if (FileFaults::should_fail(FileFaults::FSYNC)) return fail(ERR_FILE_CANT_WRITE, folder, EIO);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return fail(ERR_FILE_CANT_WRITE, folder, errno);

@@ -24,39 +24,41 @@ public:
 
     // Reads the whole file. A file larger than `max_size` (when not negative) is ERR_FILE_CORRUPT and is
     // not read.
-    static Error read_file(const String& path, PackedByteArray& out, int64_t max_size = -1);
-    static Error read_text(const String& path, String& out, int64_t max_size = -1);
+    [[nodiscard]] static Error read_file(const String& path, PackedByteArray& out, int64_t max_size = -1);
+    [[nodiscard]] static Error read_text(const String& path, String& out, int64_t max_size = -1);
 
     // Writes the whole file in place, replacing what was there; with `sync` it is flushed to the disk
     // before the call returns.
-    static Error write_file(const String& path, const uint8_t* data, size_t size, bool sync = false);
-    static Error write_file(const String& path, const PackedByteArray& data, bool sync = false) {
+    [[nodiscard]] static Error write_file(const String& path, const uint8_t* data, size_t size,
+                                          bool sync = false);
+    [[nodiscard]] static Error write_file(const String& path, const PackedByteArray& data,
+                                          bool sync = false) {
         return write_file(path, data.data(), data.size(), sync);
     }
-    static Error write_text(const String& path, std::string_view text, bool sync = false) {
+    [[nodiscard]] static Error write_text(const String& path, std::string_view text, bool sync = false) {
         return write_file(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), sync);
     }
 
     // Replaces `path` so that it holds either its old content or the whole new one, whatever fails: the
     // data goes to a temporary file beside it, which is flushed to the disk and renamed over `path`, and
     // then the folder itself is flushed so the rename survives a power cut.
-    static Error replace_atomically(const String& path, const uint8_t* data, size_t size);
-    static Error replace_atomically(const String& path, const PackedByteArray& data) {
+    [[nodiscard]] static Error replace_atomically(const String& path, const uint8_t* data, size_t size);
+    [[nodiscard]] static Error replace_atomically(const String& path, const PackedByteArray& data) {
         return replace_atomically(path, data.data(), data.size());
     }
-    static Error replace_text_atomically(const String& path, std::string_view text) {
+    [[nodiscard]] static Error replace_text_atomically(const String& path, std::string_view text) {
         return replace_atomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
 
     // Flushes the folder that holds `path` to the disk, so a rename into it survives a power cut.
-    static Error sync_folder_of(const String& path);
+    [[nodiscard]] static Error sync_folder_of(const String& path);
 
     // Copies a file's bytes over `to`, replacing it, and flushes the copy to the disk.
-    static Error copy(const String& from, const String& to);
+    [[nodiscard]] static Error copy(const String& from, const String& to);
     // Renames `from` to `to`, replacing `to` when it exists.
-    static Error rename(const String& from, const String& to);
+    [[nodiscard]] static Error rename(const String& from, const String& to);
     // Removing a file that does not exist is ERR_FILE_NOT_FOUND.
-    static Error remove(const String& path);
+    [[nodiscard]] static Error remove(const String& path);
     // Creates a folder and its missing parents.
-    static Error make_dir_recursive(const String& path);
+    [[nodiscard]] static Error make_dir_recursive(const String& path);
 };

@@ -20,7 +20,7 @@ public:
     static constexpr int MAX_DEPTH = 256;
 
     // ERR_PARSE_ERROR with the reason and position in `last_error`; `out` is nil then.
-    static Error parse(std::string_view text, Variant& out);
+    [[nodiscard]] static Error parse(std::string_view text, Variant& out);
     // `indent` is one character repeated per level ("\t", "  "); empty writes everything on one line.
     static String stringify(const Variant& value, std::string_view indent = {});
 

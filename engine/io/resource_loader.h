@@ -54,7 +54,7 @@ public:
     }
 
     // Reads a whole file that a loader decodes; files above MAX_FILE_BYTES are refused.
-    static Error read_file(const String& file, std::vector<uint8_t>& out);
+    [[nodiscard]] static Error read_file(const String& file, std::vector<uint8_t>& out);
     static constexpr size_t MAX_FILE_BYTES = size_t(512) << 20;
 
     // Whether a resource of this path is in the cache (loaded or replaced by a placeholder).

@@ -207,7 +207,9 @@ void ENetMultiplayerPeer::_handle_connect(ENetPeer* peer) {
     _peers[id] = peer;
     uint8_t message[5] = {SYS_ASSIGN_ID, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
                           static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 24)};
-    _send(peer, SYSTEM_CHANNEL, message, sizeof message, ENET_PACKET_FLAG_RELIABLE);
+    // A peer that cannot be sent its id has already gone, and its disconnect follows; short of memory,
+    // the client is left waiting for an id until its connection times out.
+    (void)_send(peer, SYSTEM_CHANNEL, message, sizeof message, ENET_PACKET_FLAG_RELIABLE);
     _queue_peer(Event::PEER_CONNECTED, id);
 }
 

@@ -34,10 +34,10 @@ public:
     // Hosts on `port` (0 lets the system choose; read it back with `get_bound_port`) at `bind_address`
     // ("*" for every interface, or a dotted IPv4 address such as "127.0.0.1"), admitting `max_clients`
     // clients and channels 0 to `channel_count`.
-    Error create_server(int port, const String& bind_address = "*", int max_clients = 32,
-                        int channel_count = 0);
+    [[nodiscard]] Error create_server(int port, const String& bind_address = "*", int max_clients = 32,
+                                      int channel_count = 0);
     // Connects to a host; `address` is a dotted IPv4 address or a host name.
-    Error create_client(const String& address, int port, int channel_count = 0);
+    [[nodiscard]] Error create_client(const String& address, int port, int channel_count = 0);
 
     int get_bound_port() const { return _bound_port; }
     // Range-coder compression of every datagram; both ends must agree on it.
@@ -58,8 +58,8 @@ public:
     uint64_t get_received_bytes() const;
 
     void poll() override;
-    Error put_packet(int64_t target, const uint8_t* data, size_t size, int channel,
-                     TransferMode mode) override;
+    [[nodiscard]] Error put_packet(int64_t target, const uint8_t* data, size_t size, int channel,
+                                   TransferMode mode) override;
     void disconnect_peer(int64_t peer, bool now = false) override;
     void close() override;
     int64_t get_unique_id() const override { return _unique_id; }
@@ -67,13 +67,15 @@ public:
     int get_channel_count() const override { return _channel_count + 1; }
 
 private:
-    Error _open(bool server, const String& address, int port, int max_clients, int channel_count);
+    [[nodiscard]] Error _open(bool server, const String& address, int port, int max_clients,
+                              int channel_count);
     void _handle_connect(_ENetPeer* peer);
     void _handle_disconnect(_ENetPeer* peer);
     void _handle_receive(_ENetPeer* peer, int enet_channel, const uint8_t* data, size_t size, uint32_t flags);
     void _deliver(int64_t from, int enet_channel, const uint8_t* data, size_t size, uint32_t flags);
     _ENetPeer* _find(int64_t peer) const;
-    Error _send(_ENetPeer* peer, int enet_channel, const uint8_t* data, size_t size, uint32_t flags);
+    [[nodiscard]] Error _send(_ENetPeer* peer, int enet_channel, const uint8_t* data, size_t size,
+                              uint32_t flags);
 
     _ENetHost* _host = nullptr;
     bool _server = false;

@@ -42,11 +42,12 @@ public:
     bool free_on_completion = false;
 
     // Starts a request; ERR_BUSY while one is under way. Headers are whole lines ("Name: value").
-    Error request(const String& url, const std::vector<String>& headers = {}, Method method = METHOD_GET,
-                  const String& body = String());
+    [[nodiscard]] Error request(const String& url, const std::vector<String>& headers = {},
+                                Method method = METHOD_GET, const String& body = String());
     // Sends a request from a node of its own under `parent` that frees itself when done.
-    static Error fire_and_forget(Node* parent, const String& url, const std::vector<String>& headers,
-                                 Method method, const String& body = String());
+    [[nodiscard]] static Error fire_and_forget(Node* parent, const String& url,
+                                               const std::vector<String>& headers, Method method,
+                                               const String& body = String());
     // Abandons the request under way; it completes with RESULT_CANCELLED on a later frame.
     void cancel_request();
     bool is_busy() const;

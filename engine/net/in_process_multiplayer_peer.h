@@ -18,15 +18,15 @@ public:
     InProcessMultiplayerPeer& operator=(const InProcessMultiplayerPeer&) = delete;
 
     // Hosts under the endpoint name `name`.
-    Error create_server(std::shared_ptr<InProcessNetwork> network, const String& name, int max_clients = 32,
-                        int channel_count = 0);
+    [[nodiscard]] Error create_server(std::shared_ptr<InProcessNetwork> network, const String& name,
+                                      int max_clients = 32, int channel_count = 0);
     // Connects to the host that took the endpoint name `server_name`.
-    Error create_client(std::shared_ptr<InProcessNetwork> network, const String& server_name,
-                        int channel_count = 0);
+    [[nodiscard]] Error create_client(std::shared_ptr<InProcessNetwork> network, const String& server_name,
+                                      int channel_count = 0);
 
     void poll() override;
-    Error put_packet(int64_t target, const uint8_t* data, size_t size, int channel,
-                     TransferMode mode) override;
+    [[nodiscard]] Error put_packet(int64_t target, const uint8_t* data, size_t size, int channel,
+                                   TransferMode mode) override;
     void disconnect_peer(int64_t peer, bool now = false) override;
     void close() override;
     int64_t get_unique_id() const override { return _unique_id; }
@@ -53,7 +53,8 @@ private:
         std::unordered_map<int, Stream> streams;  // by channel; SYSTEM for the handshake
     };
 
-    Error _open(std::shared_ptr<InProcessNetwork> network, const String& name, int channel_count);
+    [[nodiscard]] Error _open(std::shared_ptr<InProcessNetwork> network, const String& name,
+                              int channel_count);
     void _send(Link& link, int channel, TransferMode mode, PackedByteArray data);
     void _receive(int from, InProcessNetwork::Wire&& wire);
     void _deliver(Link& link, InProcessNetwork::Wire&& wire);

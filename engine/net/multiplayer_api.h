@@ -51,15 +51,15 @@ public:
     int64_t get_remote_sender_id() const { return _sender; }
 
     // A handler registered with an owner is dropped with it.
-    Error register_call(const StringName& name, const RemoteCall& config, Handler handler,
-                        const Object* owner = nullptr);
+    [[nodiscard]] Error register_call(const StringName& name, const RemoteCall& config, Handler handler,
+                                      const Object* owner = nullptr);
     void unregister_call(const StringName& name);
     bool has_call(const StringName& name) const;
 
     // Calls `name` on every peer (and here, when it runs locally).
-    Error rpc(const StringName& name, const Array& args = Array());
+    [[nodiscard]] Error rpc(const StringName& name, const Array& args = Array());
     // Calls `name` on one peer; this peer's own id runs it here when it runs locally.
-    Error rpc_id(int64_t peer, const StringName& name, const Array& args = Array());
+    [[nodiscard]] Error rpc_id(int64_t peer, const StringName& name, const Array& args = Array());
 
     Signal<int64_t> peer_connected;
     Signal<int64_t> peer_disconnected;
@@ -76,7 +76,7 @@ private:
     };
 
     const Entry* _live(const String& name);
-    Error _send(int64_t target, const StringName& name, const Array& args, bool* run_here);
+    [[nodiscard]] Error _send(int64_t target, const StringName& name, const Array& args, bool* run_here);
     void _run(const Entry& entry, int64_t sender, const Array& args);
     void _receive(int64_t sender, const PackedByteArray& data);
 

@@ -47,8 +47,8 @@ public:
     // Reads the network and queues what happened; never blocks.
     virtual void poll() = 0;
     // Sends `data` to `target` (a peer id, or one of the targets above) on a channel.
-    virtual Error put_packet(int64_t target, const uint8_t* data, size_t size, int channel,
-                             TransferMode mode) = 0;
+    [[nodiscard]] virtual Error put_packet(int64_t target, const uint8_t* data, size_t size, int channel,
+                                           TransferMode mode) = 0;
     // Ends a client's connection: at once (its departure is queued right away), or after what is already
     // queued for it has gone out.
     virtual void disconnect_peer(int64_t peer, bool now = false) = 0;

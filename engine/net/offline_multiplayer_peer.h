@@ -8,8 +8,8 @@
 class OfflineMultiplayerPeer : public MultiplayerPeer {
 public:
     void poll() override {}
-    Error put_packet(int64_t target, const uint8_t* data, size_t size, int channel,
-                     TransferMode mode) override;
+    [[nodiscard]] Error put_packet(int64_t target, const uint8_t* data, size_t size, int channel,
+                                   TransferMode mode) override;
     void disconnect_peer(int64_t, bool) override {}
     void close() override {}
     int64_t get_unique_id() const override { return TARGET_PEER_SERVER; }

@@ -27,14 +27,16 @@ public:
     PacketPeerUDP& operator=(const PacketPeerUDP&) = delete;
 
     // Binds to `port` (0 lets the system choose) on `address` ("*" for every interface).
-    Error bind(int port, const String& address = "*");
+    [[nodiscard]] Error bind(int port, const String& address = "*");
     // Connects to a dotted IPv4 address; binds to a free local port first when not bound yet.
-    Error connect_to_host(const String& address, int port);
+    [[nodiscard]] Error connect_to_host(const String& address, int port);
     // Where `put_packet` sends on a socket that is not connected.
-    Error set_dest_address(const String& address, int port);
+    [[nodiscard]] Error set_dest_address(const String& address, int port);
     // Sends one datagram; ERR_BUSY when the socket's buffer is full right now.
-    Error put_packet(const uint8_t* data, size_t size);
-    Error put_packet(const PackedByteArray& data) { return put_packet(data.data(), data.size()); }
+    [[nodiscard]] Error put_packet(const uint8_t* data, size_t size);
+    [[nodiscard]] Error put_packet(const PackedByteArray& data) {
+        return put_packet(data.data(), data.size());
+    }
 
     // Appends up to `max_count` waiting datagrams to `out` and answers how many. A datagram longer than
     // `max_size` bytes is dropped whole and counted in `get_oversize_count`.
@@ -47,7 +49,7 @@ public:
     uint64_t get_oversize_count() const { return _oversize; }
 
 private:
-    Error _open();
+    [[nodiscard]] Error _open();
 
     int _fd = -1;
     bool _connected = false;

@@ -5,11 +5,11 @@
 namespace {
 
 // The arguments are one list in the binary value codec, so every kind keeps its type on the wire.
-Error encode_args(const Array& args, PackedByteArray& out) {
+[[nodiscard]] Error encode_args(const Array& args, PackedByteArray& out) {
     return VariantCodec::encode(Variant(args), out);
 }
 
-Error decode_args(const uint8_t* data, size_t size, Array& args) {
+[[nodiscard]] Error decode_args(const uint8_t* data, size_t size, Array& args) {
     Variant value;
     if (VariantCodec::decode(data, size, value, RemoteCallPacket::MAX_DECODED) != OK) return ERR_INVALID_DATA;
     Array* list = value.get_if<Array>();

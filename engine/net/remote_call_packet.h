@@ -20,11 +20,11 @@ public:
     // first full state takes about 8.7 MiB once decoded.
     static constexpr size_t MAX_DECODED = 16u << 20;
 
-    static Error encode(const StringName& name, const Array& args, PackedByteArray& out);
+    [[nodiscard]] static Error encode(const StringName& name, const Array& args, PackedByteArray& out);
     // Fills `name` and `args` from a whole packet; any fault (truncation, wrong tag, a bad name,
     // malformed arguments, bytes left over, more than MAX_BYTES) answers ERR_INVALID_DATA. The name stays
     // plain text: interning every name a peer makes up would let it grow the name table without end.
-    static Error decode(const uint8_t* data, size_t size, String& name, Array& args);
+    [[nodiscard]] static Error decode(const uint8_t* data, size_t size, String& name, Array& args);
 
     static bool is_valid_name(std::string_view name);
 };

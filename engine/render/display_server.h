@@ -25,8 +25,8 @@ public:
     static DisplayServer* get_singleton();
 
     // Opens the window and its GL context; last_error says why when it fails (no display, no GL 3.3).
-    Error open(const String& title, int width, int height, WindowMode mode = WINDOW_MODE_WINDOWED,
-               bool vsync = true);
+    [[nodiscard]] Error open(const String& title, int width, int height,
+                             WindowMode mode = WINDOW_MODE_WINDOWED, bool vsync = true);
     void close();
     bool is_open() const { return _window != nullptr; }
 

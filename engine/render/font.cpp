@@ -231,6 +231,7 @@ std::shared_ptr<Font> Font::make_placeholder() {
 std::shared_ptr<Font> Font::load_system(const String& family) {
     auto font = std::make_shared<Font>();
     String file = SystemFont::find_file(family);
-    if (!file.empty()) font->load_file(file);
+    // A file that cannot be read leaves the font unloaded, as `is_loaded` tells whoever draws with it.
+    if (!file.empty()) (void)font->load_file(file);
     return font;
 }

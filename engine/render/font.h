@@ -29,8 +29,8 @@ public:
     Font();
     ~Font() override;
 
-    Error load_file(const String& file);
-    Error load_memory(std::vector<uint8_t> bytes);
+    [[nodiscard]] Error load_file(const String& file);
+    [[nodiscard]] Error load_memory(std::vector<uint8_t> bytes);
     bool is_loaded() const { return _face != nullptr; }
     String get_family_name() const;
 

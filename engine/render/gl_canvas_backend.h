@@ -27,7 +27,7 @@ public:
     GLCanvasBackend& operator=(const GLCanvasBackend&) = delete;
 
     // Compiles the shader and makes the buffers; the message says what failed.
-    Error init(String& message);
+    [[nodiscard]] Error init(String& message);
     bool is_ready() const { return _program != 0; }
 
     // Clears to `clear` and draws every batch into a picture of the given size in pixels; a lit batch

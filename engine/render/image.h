@@ -22,7 +22,7 @@ public:
     // Transparent black pixels; a non-positive or oversized side gives an empty image.
     void create(int width, int height);
     // Takes raw RGBA bytes; ERR_INVALID_PARAMETER when their count does not match the size.
-    Error create_from_data(int width, int height, std::vector<uint8_t> rgba);
+    [[nodiscard]] Error create_from_data(int width, int height, std::vector<uint8_t> rgba);
     bool is_empty() const { return _width == 0 || _height == 0; }
     int get_width() const { return _width; }
     int get_height() const { return _height; }
@@ -48,9 +48,9 @@ public:
     // Changes every pixel's colour to straight colour times alpha (for blending as drawn).
     void premultiply_alpha();
 
-    Error save_png(const String& file) const;
-    Error load_png(const String& file);
-    Error load_png_from_buffer(const uint8_t* bytes, size_t size);
+    [[nodiscard]] Error save_png(const String& file) const;
+    [[nodiscard]] Error load_png(const String& file);
+    [[nodiscard]] Error load_png_from_buffer(const uint8_t* bytes, size_t size);
 
     static std::shared_ptr<Image> load_from_file(const String& file, Error& error);
     // A magenta and black checkerboard, 16 by 16.

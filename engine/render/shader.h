@@ -25,7 +25,7 @@ public:
     };
 
     // Reads the uniform declarations; a malformed default is an error naming the line.
-    Error set_code(const String& code, String& message);
+    [[nodiscard]] Error set_code(const String& code, String& message);
     const String& get_code() const { return _code; }
     // The code with uniform defaults removed, as the GPU compiles it.
     const String& get_compiled_code() const { return _compiled; }

@@ -89,8 +89,8 @@ public:
 
     // Replaces the current scene at the end of the frame with a fresh instance of a registered scene.
     // Tree metadata survives.
-    Error change_scene(const String& path);
-    Error reload_current_scene();
+    [[nodiscard]] Error change_scene(const String& path);
+    [[nodiscard]] Error reload_current_scene();
     Node* get_current_scene() const { return _current_scene; }
     void set_current_scene(Node* scene);
 

@@ -384,7 +384,7 @@ public:
     std::vector<Node2D*> strike_targets(Vector2 direction);
 
     // Forges the recipe's weapon from the pack; empty on success, else why not, with nothing changed.
-    String upgrade_weapon(const Items::Recipe& recipe);
+    [[nodiscard]] String upgrade_weapon(const Items::Recipe& recipe);
     // The recipe of this player's own calling that forges `item`, whatever anybody else says it costs.
     std::optional<Items::Recipe> upgrade_recipe(const StringName& item) const;
 

@@ -123,9 +123,10 @@ void OnlineLobby::request(const String& path, HTTPRequest::Method method, const 
     std::vector<String> headers = {"Content-Type: application/json"};
     if (!credential.empty()) headers.push_back("Authorization: Bearer " + credential);
     // Without a configured service the request cannot start: it fails on a later frame without connecting.
+    // Any request that cannot start answers so on a later frame, to `done` like every other answer.
     const String url = API.empty() ? String() : API + path;
-    http->request(url, headers, method,
-                  method == HTTPRequest::METHOD_POST ? Json::stringify(Variant(body)) : String());
+    (void)http->request(url, headers, method,
+                        method == HTTPRequest::METHOD_POST ? Json::stringify(Variant(body)) : String());
 }
 
 void OnlineLobby::open(const String& invite) {
@@ -319,7 +320,8 @@ void OnlineLobby::_upkeep(bool renewal) {
                     const Dictionary ticket = OnlineAnswers::ticket(a);
                     const bool failed = !OnlineAnswers::error_of(ticket).empty();
                     _renew_at = now_ms() + (failed ? RETRY_MS : RENEW_MS);
-                    if (!failed && bridge) bridge->renew(ticket);
+                    // A ticket the bridge cannot read is logged there, and the current one carries on.
+                    if (!failed && bridge) (void)bridge->renew(ticket);
                     _refreshing = false;
                 });
     };
@@ -340,9 +342,11 @@ void OnlineLobby::_keep_members(const Array& players) {
 
 void OnlineLobby::_leave(const String& room, const String& credential) {
     if (API.empty() || !is_room_code(room) || credential.empty()) return;
-    HTTPRequest::fire_and_forget(this, API + _room_path(room, "/leave"),
-                                 {"Content-Type: application/json", "Authorization: Bearer " + credential},
-                                 HTTPRequest::METHOD_POST, "{}");
+    // Nobody waits for the answer: a room left unsaid expires on the service by itself.
+    (void)HTTPRequest::fire_and_forget(
+        this, API + _room_path(room, "/leave"),
+        {"Content-Type: application/json", "Authorization: Bearer " + credential}, HTTPRequest::METHOD_POST,
+        "{}");
 }
 
 void OnlineLobby::close() {

@@ -248,12 +248,13 @@ void RelayBridge::_deliver(const PackedByteArray& payload) {
             if (route->socket.connect_to_host(LOOPBACK, host_port) != OK) return;
             it = _routes.emplace(sender, std::move(route)).first;
         }
-        it->second->socket.put_packet(datagram, size);
+        // Datagrams may be lost anywhere on the way; the session's own transport resends what must arrive.
+        (void)it->second->socket.put_packet(datagram, size);
         return;
     }
     // A guest speaks only with the host, and only once its own session client is known.
     if (sender != _host_text || guest_port == 0) return;
-    local.put_packet(datagram, size);
+    (void)local.put_packet(datagram, size);  // lost like any datagram; the session resends what must arrive
 }
 
 void RelayBridge::_forward() {
@@ -272,7 +273,8 @@ void RelayBridge::_forward() {
         if (guest_port != 0 && d.port != guest_port) continue;
         if (guest_port == 0) {
             guest_port = d.port;
-            local.set_dest_address(LOOPBACK, guest_port);
+            // The loopback address and a port that a datagram came from are always taken.
+            (void)local.set_dest_address(LOOPBACK, guest_port);
         }
         _send(_host_id, d.data.data(), d.data.size());
     }
@@ -292,7 +294,7 @@ void RelayBridge::_put(const PackedByteArray& datagram) {
         Log::warning_once("relay_bridge:unsealed", "A relay datagram could not be sealed and was dropped.");
         return;
     }
-    _remote.put_packet(datagram);
+    (void)_remote.put_packet(datagram);  // lost like any datagram; the session resends what must arrive
 }
 
 void RelayBridge::_watch_stall(int64_t now) {

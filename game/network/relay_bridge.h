@@ -42,12 +42,12 @@ public:
     // `target_port` is the local session server's port on the host. A relay whose address is a name is
     // looked up without holding the frame; a lookup that fails emits `failed`. A ticket that cannot be read
     // or a socket that cannot be opened is returned as the error, and the bridge stays closed.
-    Error open(const Dictionary& ticket, int target_port);
+    [[nodiscard]] Error open(const Dictionary& ticket, int target_port);
     // Takes a relay ticket, the first or a renewed one. Until the relay has acknowledged the first
     // registration it replaces the current ticket; after that it waits as pending, while the current
     // ticket carries the traffic, until the first datagram it opens. A ticket that cannot be read is
     // ignored, and the current one carries on.
-    Error renew(const Dictionary& ticket);
+    [[nodiscard]] Error renew(const Dictionary& ticket);
     // Closes and drops every route whose member id is not listed.
     void sync_members(const std::vector<String>& ids);
     // Sends what the loopback sockets hold to the relay at once; the host's session calls it after

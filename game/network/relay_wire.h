@@ -58,7 +58,7 @@ public:
     // Takes the session id and derives the subkeys from a relay ticket's `sessionId` (a hyphenated UUID)
     // and `sessionKey` (base64url, with or without its "=" padding). ERR_INVALID_DATA when either cannot
     // be read; the codec then seals nothing.
-    Error setup(const Dictionary& ticket);
+    [[nodiscard]] Error setup(const Dictionary& ticket);
     bool is_set_up() const { return _ready; }
 
     // One sealed datagram for the relay, or an empty one when it cannot be sealed soundly: no keys, a kind

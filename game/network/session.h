@@ -97,8 +97,8 @@ public:
     // opens ENet; a test hands over its in-process transport instead.
     using TransportFactory = std::function<Error(bool server, const String& address, int port,
                                                  std::shared_ptr<MultiplayerPeer>& out)>;
-    static Error open_enet(bool server, const String& address, int port,
-                           std::shared_ptr<MultiplayerPeer>& out);
+    [[nodiscard]] static Error open_enet(bool server, const String& address, int port,
+                                         std::shared_ptr<MultiplayerPeer>& out);
 
     Session();
     ~Session() override;
@@ -153,9 +153,9 @@ public:
 
     // Entering and leaving a session (session_lobby.cpp).
     // Opens a lobby on `port` (0 for any free port) at `bind_address` ("*" for every interface).
-    Error host(int port = PORT, const String& bind_address = "*");
+    [[nodiscard]] Error host(int port = PORT, const String& bind_address = "*");
     // Connects to a lobby; the roster arrives once the host has taken the registration.
-    Error join(const String& address, int port = PORT);
+    [[nodiscard]] Error join(const String& address, int port = PORT);
     // A client's ready toggle; the host's own member is always ready. In an online room the lobby service
     // takes it first, and the host hears it only once the service did.
     void set_ready(bool ready);
@@ -231,6 +231,9 @@ private:
     void _on_peer_connected(int64_t peer);
     void _on_connected_to_server();
     void _peer_left(int64_t peer);
+    // Sends a call and lets a failed send go: a peer the transport no longer holds misses it, and the
+    // session hears of its leaving on its own. A call too large for one packet is lost unseen.
+    void _tell(int64_t peer, const StringName& name, const Array& args = Array());
     void _broadcast_roster();
     void _try_launch();
     void _check_deadlines();
@@ -238,7 +241,7 @@ private:
     void _tune(int64_t peer);
     // Drops a client: gently (after what is queued for it), or at once.
     void _drop(int64_t peer, bool now = false);
-    Error _open(bool server, const String& address, int port);
+    [[nodiscard]] Error _open(bool server, const String& address, int port);
     // The host's member record, made from this peer's own choices and the profile.
     Dictionary _own_member() const;
     // The roster's peers other than the host whose connection stands, in roster order.

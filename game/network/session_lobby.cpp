@@ -76,16 +76,20 @@ bool is_list_of_names(const Variant& value) {
 void Session::_register_calls() {
     using MP = MultiplayerAPI;
     MP& api = *_api;
-    api.register_call(REGISTER, lobby_call(MP::SENDER_ANY_PEER, 3, 5),
-                      [this](const Array& a) { _register(a); });
-    api.register_call(ROSTER, lobby_call(MP::SENDER_HOST_ONLY, 1, 1), [this](const Array& a) { _roster(a); });
-    api.register_call(READY_REQUEST, lobby_call(MP::SENDER_ANY_PEER, 1, 1),
-                      [this](const Array& a) { _ready_request(a); });
-    api.register_call(BEGIN, lobby_call(MP::SENDER_HOST_ONLY, 0, 0), [this](const Array&) { _begin(); });
-    api.register_call(LOADED, lobby_call(MP::SENDER_ANY_PEER, 0, 0), [this](const Array&) { _loaded(); });
-    api.register_call(LAUNCH, lobby_call(MP::SENDER_HOST_ONLY, 0, 0), [this](const Array&) { _launch(); });
-    api.register_call(TOLD_TO_LEAVE, lobby_call(MP::SENDER_HOST_ONLY, 1, 1),
-                      [this](const Array& a) { _told_to_leave(a); });
+    // Every name and shape here is a constant that the API takes: a refusal would be a fault of this file,
+    // met at once by the tests, since no such call would ever arrive.
+    auto expose = [&api](const StringName& name, const MP::RemoteCall& config, MP::Handler handler) {
+        (void)api.register_call(name, config, std::move(handler));
+    };
+    expose(REGISTER, lobby_call(MP::SENDER_ANY_PEER, 3, 5), [this](const Array& a) { _register(a); });
+    expose(ROSTER, lobby_call(MP::SENDER_HOST_ONLY, 1, 1), [this](const Array& a) { _roster(a); });
+    expose(READY_REQUEST, lobby_call(MP::SENDER_ANY_PEER, 1, 1),
+           [this](const Array& a) { _ready_request(a); });
+    expose(BEGIN, lobby_call(MP::SENDER_HOST_ONLY, 0, 0), [this](const Array&) { _begin(); });
+    expose(LOADED, lobby_call(MP::SENDER_ANY_PEER, 0, 0), [this](const Array&) { _loaded(); });
+    expose(LAUNCH, lobby_call(MP::SENDER_HOST_ONLY, 0, 0), [this](const Array&) { _launch(); });
+    expose(TOLD_TO_LEAVE, lobby_call(MP::SENDER_HOST_ONLY, 1, 1),
+           [this](const Array& a) { _told_to_leave(a); });
 
     api.peer_connected.connect([this](int64_t peer) { _on_peer_connected(peer); }, this);
     api.peer_disconnected.connect([this](int64_t peer) { _peer_left(peer); }, this);
@@ -191,9 +195,9 @@ void Session::_on_connected_to_server() {
     Profile* profile = Services::profile(get_tree());
     const int64_t prestige = profile ? profile->prestige(calling) : 0;
     const Array loadout = profile ? as_list(profile->loadout(calling)) : Array();
-    _api->rpc_id(HOST_PEER, REGISTER,
-                 Array{Variant(PROTOCOL), Variant(display_name), Variant(calling), Variant(prestige),
-                       Variant(loadout)});
+    _tell(HOST_PEER, REGISTER,
+          Array{Variant(PROTOCOL), Variant(display_name), Variant(calling), Variant(prestige),
+                Variant(loadout)});
 }
 
 void Session::_on_peer_connected(int64_t peer) {
@@ -212,7 +216,7 @@ void Session::_register(const Array& args) {
     if (playing) {
         // Gap: a registration while playing is a rejoin that looks for the seat kept under the sent name
         // and hands it to the sender; seats are not part of this build, so there is never one.
-        _api->rpc_id(sender, TOLD_TO_LEAVE, Array{Variant(NO_SEAT)});
+        _tell(sender, TOLD_TO_LEAVE, Array{Variant(NO_SEAT)});
         return;
     }
     // A wrongly typed argument is refused like a wrong version: the sender speaks another game.
@@ -235,9 +239,13 @@ void Session::_register(const Array& args) {
     changed.emit();
 }
 
+void Session::_tell(int64_t peer, const StringName& name, const Array& args) {
+    (void)_api->rpc_id(peer, name, args);
+}
+
 void Session::_broadcast_roster() {
     const Array args{Variant(roster)};
-    for (int64_t peer : _connected_members()) _api->rpc_id(peer, ROSTER, args);
+    for (int64_t peer : _connected_members()) _tell(peer, ROSTER, args);
 }
 
 bool Session::is_roster(const Variant& value) {
@@ -287,11 +295,11 @@ void Session::set_ready(bool ready) {
     if (online && online->enabled) {
         // The room's ready flag is set through the lobby service first; the host hears only what it took.
         online->set_member_ready(ready, [this, ready](bool accepted) {
-            if (accepted && is_client()) _api->rpc_id(HOST_PEER, READY_REQUEST, Array{Variant(ready)});
+            if (accepted && is_client()) _tell(HOST_PEER, READY_REQUEST, Array{Variant(ready)});
         });
         return;
     }
-    _api->rpc_id(HOST_PEER, READY_REQUEST, Array{Variant(ready)});
+    _tell(HOST_PEER, READY_REQUEST, Array{Variant(ready)});
 }
 
 void Session::_ready_request(const Array& args) {
@@ -328,7 +336,7 @@ void Session::start() {
 }
 
 void Session::_begin_party() {
-    for (int64_t peer : _connected_members()) _api->rpc_id(peer, BEGIN);
+    for (int64_t peer : _connected_members()) _tell(peer, BEGIN);
     _begin();
 }
 
@@ -349,7 +357,9 @@ void Session::_begin() {
     const StringName role = fields ? fields->get(ROLE, Variant(calling)).to_string_name() : calling;
     World::set_flag(tree, World::SKIP_TITLE, true);
     World::set_flag(tree, World::PLAYER_CLASS, role);
-    tree->reload_current_scene();
+    // Refused only for a tree whose scene was not made from a registered file, which the game's never is;
+    // then the party stays in the lobby.
+    (void)tree->reload_current_scene();
 }
 
 void Session::bind_world(Node* world_root) {
@@ -403,7 +413,7 @@ void Session::bind_world(Node* world_root) {
     // Every peer's world has the same children by now, so the ids the replication gives agree.
     world_root->add_child(new Replication());
     if (is_client())
-        _api->rpc_id(HOST_PEER, LOADED);
+        _tell(HOST_PEER, LOADED);
     else
         ready_peers.set(key_of(HOST_PEER), true);
     if (SceneTree* tree = get_tree()) tree->set_pause(true);
@@ -422,7 +432,7 @@ void Session::_loaded() {
 void Session::_try_launch() {
     if (!active || is_client() || !playing || !_loading_at || ready_peers.size() != roster.size()) return;
     for (int64_t peer : _connected_members())
-        if (ready_peers.has(key_of(peer))) _api->rpc_id(peer, LAUNCH);
+        if (ready_peers.has(key_of(peer))) _tell(peer, LAUNCH);
     _launch();
 }
 
@@ -505,7 +515,7 @@ void Session::_announce_departure() {
     MultiplayerPeer* transport = _api->get_multiplayer_peer();
     if (transport->get_connection_status() != MultiplayerPeer::CONNECTION_CONNECTED) return;
     const std::vector<int64_t> told = _connected_members();
-    for (int64_t peer : told) _api->rpc_id(peer, TOLD_TO_LEAVE, Array{Variant(HOST_LEFT)});
+    for (int64_t peer : told) _tell(peer, TOLD_TO_LEAVE, Array{Variant(HOST_LEFT)});
     if (told.empty()) return;
     if (auto* enet = dynamic_cast<ENetMultiplayerPeer*>(transport)) enet->flush();
     // In an online room the farewell waits on the bridge's loopback sockets: send it on to the relay now,
@@ -545,7 +555,8 @@ void Session::disconnect_session(const String& reason) {
             realms->nightmare_locked = false;
             realms->set_realm(DimensionManager::FOREST);
         }
-        tree->reload_current_scene();
+        // Refused only for a tree whose scene was not made from a registered file; then the world stays.
+        (void)tree->reload_current_scene();
     }
     changed.emit();
     if (!reason.empty()) failed.emit(reason);

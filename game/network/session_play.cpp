@@ -68,29 +68,28 @@ bool unhindered(const Player* actor) {
 void Session::_register_play_calls() {
     using MP = MultiplayerAPI;
     MP& api = *_api;
-    api.register_call(
-        INPUT_FRAME,
-        play_call(MP::SENDER_ANY_PEER, MultiplayerPeer::TRANSFER_MODE_UNRELIABLE_ORDERED, 1, 6, 6),
-        [this](const Array& a) { _input_frame(a); });
-    api.register_call(COMMAND,
-                      play_call(MP::SENDER_ANY_PEER, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 2, 2, 2),
-                      [this](const Array& a) { _command(a); });
+    // Every name and shape here is a constant that the API takes: a refusal would be a fault of this file,
+    // met at once by the tests, since no such call would ever arrive.
+    auto expose = [&api](const StringName& name, const MP::RemoteCall& config, MP::Handler handler) {
+        (void)api.register_call(name, config, std::move(handler));
+    };
+    expose(INPUT_FRAME,
+           play_call(MP::SENDER_ANY_PEER, MultiplayerPeer::TRANSFER_MODE_UNRELIABLE_ORDERED, 1, 6, 6),
+           [this](const Array& a) { _input_frame(a); });
+    expose(COMMAND, play_call(MP::SENDER_ANY_PEER, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 2, 2, 2),
+           [this](const Array& a) { _command(a); });
     MP::RemoteCall ping = play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 1, 1);
     // The host's own atlas marks the ping too.
     ping.call_local = true;
-    api.register_call(PING, ping, [this](const Array& a) { _ping(a); });
-    api.register_call(SHOW_LETTER,
-                      play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 2, 3),
-                      [this](const Array& a) { _show_letter(a); });
-    api.register_call(ACTION_RESULT,
-                      play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 1, 1),
-                      [this](const Array& a) { _action_result(a); });
-    api.register_call(PLAYER_HURT,
-                      play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 2, 2),
-                      [this](const Array& a) { _player_hurt(a); });
-    api.register_call(UI_SOUND,
-                      play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, 4, 4, 4),
-                      [this](const Array& a) { _ui_sound(a); });
+    expose(PING, ping, [this](const Array& a) { _ping(a); });
+    expose(SHOW_LETTER, play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 2, 3),
+           [this](const Array& a) { _show_letter(a); });
+    expose(ACTION_RESULT, play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 1, 1),
+           [this](const Array& a) { _action_result(a); });
+    expose(PLAYER_HURT, play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_RELIABLE, 0, 2, 2),
+           [this](const Array& a) { _player_hurt(a); });
+    expose(UI_SOUND, play_call(MP::SENDER_HOST_ONLY, MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, 4, 4, 4),
+           [this](const Array& a) { _ui_sound(a); });
 }
 
 Player* Session::_actor_of(int64_t peer) const {
@@ -156,7 +155,7 @@ void Session::_stop_silent_actors() {
 void Session::command(const String& kind, const Array& args) {
     // The host and a solo game act directly; only a playing client hands its wishes to the host.
     if (!playing || !is_client()) return;
-    _api->rpc_id(HOST_PEER, COMMAND, Array{Variant(kind), Variant(args)});
+    _tell(HOST_PEER, COMMAND, Array{Variant(kind), Variant(args)});
 }
 
 void Session::_command(const Array& args) {
@@ -233,7 +232,7 @@ void Session::ping(const Vector2& point) {
         command("ping", Array{Variant(point)});
         return;
     }
-    _api->rpc(PING, Array{Variant(point)});
+    _tell(MultiplayerPeer::TARGET_PEER_BROADCAST, PING, Array{Variant(point)});
 }
 
 void Session::_remote_ping(int64_t sender, const Array& args) {
@@ -245,7 +244,7 @@ void Session::_remote_ping(int64_t sender, const Array& args) {
     auto last = _ping_times.find(sender);
     if (last != _ping_times.end() && now - last->second < PING_GAP_MS) return;
     _ping_times[sender] = now;
-    _api->rpc(PING, Array{Variant(MapArea::clamp(*point))});
+    _tell(MultiplayerPeer::TARGET_PEER_BROADCAST, PING, Array{Variant(MapArea::clamp(*point))});
 }
 
 void Session::_ping(const Array& args) {
@@ -260,7 +259,7 @@ void Session::letter_to_all(const String& title, const String& body, const Strin
     if (!world) return;
     if (!is_client())
         for (int64_t peer : _loaded_guests())
-            _api->rpc_id(peer, SHOW_LETTER, Array{Variant(title), Variant(body), Variant(signature)});
+            _tell(peer, SHOW_LETTER, Array{Variant(title), Variant(body), Variant(signature)});
     show_letter(title, body, signature);
 }
 
@@ -292,7 +291,7 @@ void Session::_result_to(int64_t peer, const String& message) {
         action_result(message);
         return;
     }
-    if (peer_connected(peer)) _api->rpc_id(peer, ACTION_RESULT, Array{Variant(message)});
+    if (peer_connected(peer)) _tell(peer, ACTION_RESULT, Array{Variant(message)});
 }
 
 void Session::mirror(const StringName& kind, Node* host_node, const Vector2& position, const Array& args) {
@@ -305,7 +304,7 @@ void Session::mirror(const StringName& kind, Node* host_node, const Vector2& pos
 void Session::player_hurt(Player* player, const Vector2& direction) {
     if (!playing || !active || is_client() || !player) return;
     const Array args{Variant(player->network_id), Variant(direction)};
-    for (int64_t peer : _loaded_guests()) _api->rpc_id(peer, PLAYER_HURT, args);
+    for (int64_t peer : _loaded_guests()) _tell(peer, PLAYER_HURT, args);
 }
 
 void Session::_player_hurt(const Array& args) {
@@ -317,8 +316,8 @@ void Session::_player_hurt(const Array& args) {
 void Session::send_ui_sound(const StringName& cue, double volume_db, double pitch, double pitch_jitter) {
     // Without a connected acting peer the sound has nobody to go to.
     if (!routes_feedback() || !peer_connected(acting_peer)) return;
-    _api->rpc_id(acting_peer, UI_SOUND,
-                 Array{Variant(cue), Variant(volume_db), Variant(pitch), Variant(pitch_jitter)});
+    _tell(acting_peer, UI_SOUND,
+          Array{Variant(cue), Variant(volume_db), Variant(pitch), Variant(pitch_jitter)});
 }
 
 void Session::_ui_sound(const Array& args) {

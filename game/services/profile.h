@@ -100,7 +100,7 @@ public:
     void set_difficulty(int64_t mode);
     std::vector<Offer>& page(const StringName& id);
     // Empty on success, otherwise the message shown to the player.
-    String buy(const StringName& id, int64_t index);
+    [[nodiscard]] String buy(const StringName& id, int64_t index);
     bool turn_page(const StringName& id);
     bool equip(const StringName& id, const StringName& boon);
     void unequip(const StringName& id, int64_t index);

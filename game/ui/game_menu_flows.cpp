@@ -92,7 +92,9 @@ void GameMenu::_reload_world(bool skip_title) {
         World::remove_flag(tree, World::SKIP_TITLE);
         World::remove_flag(tree, World::LOAD_RUN);
     }
-    tree->reload_current_scene();
+    // Refused only for a tree whose scene was not made from a registered file, which the game's never is;
+    // then nothing restarts.
+    (void)tree->reload_current_scene();
 }
 
 void GameMenu::_restart() {

@@ -63,18 +63,18 @@ public:
     // player's words.
     static String unavailable_reason(Node* world);
     // Refuses with ERR_BUSY and the refusal in `last_error` while `unavailable_reason` is not empty.
-    static Error save_world(Node* world);
+    [[nodiscard]] static Error save_world(Node* world);
     // Whether a checkpoint can be continued, and its night, date, calling and daylight.
     static bool has_save();
     static Dictionary summary();
     // Arranges the continue of the checkpoint in a reload of the world; ERR_FILE_CORRUPT with
     // NO_CHECKPOINT in `last_error` when there is none, changing nothing.
-    static Error request_continue(SceneTree* tree);
+    [[nodiscard]] static Error request_continue(SceneTree* tree);
 
     // Steps three to seven of a save: the payload is written to the `.tmp` file and flushed to the disk,
     // read back and verified, the current checkpoint (when it reads back valid) copied to the `.bak` file,
     // and the `.tmp` renamed over the current one, whose folder is then flushed too.
-    static Error _write_payload(const PackedByteArray& payload);
+    [[nodiscard]] static Error _write_payload(const PackedByteArray& payload);
 
     // The current checkpoint, migrated and checked, or the backup's when the current one gives nothing,
     // or an empty dictionary.

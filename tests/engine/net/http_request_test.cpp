@@ -95,7 +95,8 @@ Answer fetch(HTTPRequest& http, const String& url, const std::vector<String>& he
     http.request_completed.connect([&](HTTPRequest::Result r, int64_t s, std::vector<String> h, String b) {
         a = {true, r, s, std::move(h), std::move(b)};
     });
-    http.request(url, headers, method, body);
+    // A request that cannot start answers on a later frame as well, and that answer is what callers read.
+    (void)http.request(url, headers, method, body);
     EXPECT_FALSE(a.done);  // never from inside `request`
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!a.done && std::chrono::steady_clock::now() < end) {

@@ -27,8 +27,8 @@ struct Session {
 
     Session() {
         Clock::use_manual(1'000'000);
-        host_peer->create_server(net, "host", 4, 4);
-        client_peer->create_client(net, "host", 4);
+        EXPECT_EQ(host_peer->create_server(net, "host", 4, 4), OK);
+        EXPECT_EQ(client_peer->create_client(net, "host", 4), OK);
         host.set_multiplayer_peer(host_peer);
         client.set_multiplayer_peer(client_peer);
         for (MultiplayerAPI* api : {&host, &client}) {
@@ -38,11 +38,13 @@ struct Session {
                     heard.push_back({where + what, api->get_remote_sender_id()});
                 };
             };
-            api->register_call("_roster", {MultiplayerAPI::SENDER_HOST_ONLY}, note("_roster"));
-            api->register_call("_ready_request", {MultiplayerAPI::SENDER_ANY_PEER}, note("_ready_request"));
+            EXPECT_EQ(api->register_call("_roster", {MultiplayerAPI::SENDER_HOST_ONLY}, note("_roster")), OK);
+            EXPECT_EQ(api->register_call("_ready_request", {MultiplayerAPI::SENDER_ANY_PEER},
+                                         note("_ready_request")),
+                      OK);
             RemoteCall ping{MultiplayerAPI::SENDER_HOST_ONLY};
             ping.call_local = true;
-            api->register_call("_ping", ping, note("_ping"));
+            EXPECT_EQ(api->register_call("_ping", ping, note("_ping")), OK);
         }
         run(50);
     }
@@ -165,10 +167,11 @@ TEST(MultiplayerAPI, CallsTravelOverRealENetOnLoopback) {
     host.peer_connected.connect([&](int64_t id) { joined = id; });
     host.peer_disconnected.connect([&](int64_t id) { left = id; });
     client.connected_to_server.connect([&] { connected = true; });
-    host.register_call("_loaded", {MultiplayerAPI::SENDER_ANY_PEER},
-                       [&](const Array&) { sender = host.get_remote_sender_id(); });
+    EXPECT_EQ(host.register_call("_loaded", {MultiplayerAPI::SENDER_ANY_PEER},
+                                 [&](const Array&) { sender = host.get_remote_sender_id(); }),
+              OK);
     // Both ends know every call: the sender reads how it travels from the same registration.
-    client.register_call("_loaded", {MultiplayerAPI::SENDER_ANY_PEER}, [](const Array&) {});
+    EXPECT_EQ(client.register_call("_loaded", {MultiplayerAPI::SENDER_ANY_PEER}, [](const Array&) {}), OK);
     auto pump = [&](const std::function<bool()>& done) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (!done() && std::chrono::steady_clock::now() < end) {
@@ -196,7 +199,7 @@ TEST(MultiplayerAPI, ArgumentsKeepTheirKindsAndWrongCountsAreDropped) {
     command.min_args = 1;
     command.max_args = 2;
     for (MultiplayerAPI* api : {&s.host, &s.client})
-        api->register_call("_command", command, [&got](const Array& args) { got = args; });
+        EXPECT_EQ(api->register_call("_command", command, [&got](const Array& args) { got = args; }), OK);
     Array args{String("build"),
                Array{StringName("fence"), Vector2(10.5f, -3.0f), 2, 2.0, true, Color(1, 0, 0, 1)}};
     ASSERT_EQ(s.client.rpc_id(1, "_command", args), OK);
@@ -253,8 +256,9 @@ TEST(MultiplayerAPI, ReliableCallsArriveOnceAndInOrderUnderLossLatencyAndReorder
     command.channel = 2;
     command.min_args = command.max_args = 1;
     for (MultiplayerAPI* api : {&s.host, &s.client})
-        api->register_call("_command", command,
-                           [&seen](const Array& args) { seen.push_back(args[0].to_int()); });
+        EXPECT_EQ(api->register_call("_command", command,
+                                     [&seen](const Array& args) { seen.push_back(args[0].to_int()); }),
+                  OK);
     std::vector<int64_t> sent;
     for (int64_t i = 0; i < 300; ++i) {
         ASSERT_EQ(s.client.rpc_id(1, "_command", Array{i}), OK);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -11,8 +13,8 @@
 class UdpProxy {
 public:
     explicit UdpProxy(int server_port) {
-        _front.bind(0, "127.0.0.1");
-        _back.connect_to_host("127.0.0.1", server_port);
+        EXPECT_EQ(_front.bind(0, "127.0.0.1"), OK);
+        EXPECT_EQ(_back.connect_to_host("127.0.0.1", server_port), OK);
     }
 
     int port() const { return _front.get_local_port(); }
@@ -23,7 +25,7 @@ public:
         _front.receive(in, 512);
         for (auto& d : in) {
             if (!_client_known) {
-                _front.set_dest_address(d.address, d.port);
+                EXPECT_EQ(_front.set_dest_address(d.address, d.port), OK);
                 _client_known = true;
             }
             largest_to_server = std::max(largest_to_server, d.data.size());
@@ -33,21 +35,24 @@ public:
                 _held.push_back(std::move(d.data));
                 continue;
             }
-            _back.put_packet(d.data);
+            // Lost like a datagram on a real network, which is what the proxy stands for
+            (void)_back.put_packet(d.data);
         }
         in.clear();
         _back.receive(in, 512);
         for (auto& d : in) {
             largest_to_client = std::max(largest_to_client, d.data.size());
             if (drop_all || !_client_known) continue;
-            _front.put_packet(d.data);
+            // Lost like a datagram on a real network, which is what the proxy stands for
+            (void)_front.put_packet(d.data);
         }
     }
 
     // Sends the held datagrams to the server, newest first.
     void release_reversed() {
         hold = false;
-        for (auto it = _held.rbegin(); it != _held.rend(); ++it) _back.put_packet(*it);
+        // Lost like a datagram on a real network, which is what the proxy stands for
+        for (auto it = _held.rbegin(); it != _held.rend(); ++it) (void)_back.put_packet(*it);
         _held.clear();
     }
     size_t held_count() const { return _held.size(); }

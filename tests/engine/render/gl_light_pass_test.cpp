@@ -34,7 +34,7 @@ std::shared_ptr<ImageTexture> solid(int w, int h, Color c) {
 std::shared_ptr<Shader> shader(const char* code) {
     auto s = std::make_shared<Shader>();
     String message;
-    s->set_code(code, message);
+    EXPECT_EQ(s->set_code(code, message), OK);
     return s;
 }
 

@@ -51,8 +51,10 @@ protected:
                 call.sender = MultiplayerAPI::SENDER_ANY_PEER;
                 call.max_args = 8;
                 String shown(name);
-                api.register_call(StringName(name), call,
-                                  [this, shown](const Array& args) { heard.emplace_back(shown, args); });
+                EXPECT_EQ(
+                    api.register_call(StringName(name), call,
+                                      [this, shown](const Array& args) { heard.emplace_back(shown, args); }),
+                    OK);
             }
         }
         // Declares one call it sends and hears with its own transfer and channel, as the game declares it.
@@ -63,8 +65,10 @@ protected:
             call.channel = channel;
             call.max_args = 8;
             String shown(name);
-            api.register_call(StringName(name), call,
-                              [this, shown](const Array& args) { heard.emplace_back(shown, args); });
+            EXPECT_EQ(
+                api.register_call(StringName(name), call,
+                                  [this, shown](const Array& args) { heard.emplace_back(shown, args); }),
+                OK);
         }
         // The calls of `name` it heard, oldest first.
         std::vector<Array> heard_of(const String& name) const {
@@ -190,13 +194,14 @@ protected:
         host_out = &host;
         guest_out = &guest;
         EXPECT_TRUE(run_until([&] { return guest.connected(); }));
-        guest.api.rpc_id(Session::HOST_PEER, StringName("_register"),
-                         Array{Session::PROTOCOL, "Ash", Variant(StringName("ranger"))});
-        guest.api.rpc_id(Session::HOST_PEER, StringName("_ready_request"), Array{true});
+        EXPECT_EQ(guest.api.rpc_id(Session::HOST_PEER, StringName("_register"),
+                                   Array{Session::PROTOCOL, "Ash", Variant(StringName("ranger"))}),
+                  OK);
+        EXPECT_EQ(guest.api.rpc_id(Session::HOST_PEER, StringName("_ready_request"), Array{true}), OK);
         EXPECT_TRUE(run_until([&] { return host.session->roster.size() == 2 && host.session->can_start(); }));
         host.session->start();
         EXPECT_TRUE(run_until([&] { return !guest.heard_of("_begin").empty(); }));
-        guest.api.rpc_id(Session::HOST_PEER, StringName("_loaded"));
+        EXPECT_EQ(guest.api.rpc_id(Session::HOST_PEER, StringName("_loaded")), OK);
         EXPECT_TRUE(run_until([&] { return !guest.heard_of("_launch").empty() && !host.tree->is_paused(); }));
         const auto& actors = host.session->actors;
         return actors.size() == 2 ? actors[1].second.get() : nullptr;

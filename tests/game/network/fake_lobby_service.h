@@ -178,7 +178,8 @@ private:
         }
         std::lock_guard<std::mutex> guard(_lock);
         Variant body;
-        Json::parse(q.body.empty() ? String("{}") : q.body, body);
+        // A body that is not JSON leaves `body` empty, which is answered as a bad request below.
+        (void)Json::parse(q.body.empty() ? String("{}") : q.body, body);
         const Dictionary* fields = body.get_if<Dictionary>();
         if (op == "create" || op == "join") {
             if (!fields || fields->get(Variant("protocol")) != Variant(int64_t(11)))

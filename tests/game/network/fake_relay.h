@@ -40,7 +40,8 @@ public:
         size_t size = 0;
     };
 
-    FakeRelay() { _socket.bind(0, "127.0.0.1"); }
+    // A relay that cannot bind has no port, which every check that reaches for it fails on.
+    FakeRelay() { (void)_socket.bind(0, "127.0.0.1"); }
     ~FakeRelay() { stop(); }
 
     // Pumps on a thread of its own, for peers in other processes that no test loop serves.
@@ -125,8 +126,9 @@ public:
         std::lock_guard<std::recursive_mutex> guard(_mutex);
         auto it = _endpoints.find(member);
         if (it == _endpoints.end()) return;
-        _socket.set_dest_address(it->second.first, it->second.second);
-        _socket.put_packet(datagram);
+        if (_socket.set_dest_address(it->second.first, it->second.second) != OK) return;
+        // Lost like a datagram on the way to a real relay
+        (void)_socket.put_packet(datagram);
     }
     void send(const String& member, int kind, const PackedByteArray& payload = PackedByteArray()) {
         send_raw(member, seal(member, kind, payload));

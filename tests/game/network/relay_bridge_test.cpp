@@ -241,8 +241,8 @@ TEST_F(RelayBridgeTest, AHostRoutesFourMembersAndDropsAFifthUntilOneLeaves) {
 
     // The server answers each member's port; the bridge addresses it to that member at once.
     for (auto& d : in) {
-        server.set_dest_address("127.0.0.1", d.port);
-        server.put_packet(bytes("answer to " + String(d.data.begin() + 11, d.data.end())));
+        EXPECT_EQ(server.set_dest_address("127.0.0.1", d.port), OK);
+        EXPECT_EQ(server.put_packet(bytes("answer to " + String(d.data.begin() + 11, d.data.end()))), OK);
     }
     bridge->_forward();
     relay.pump();
@@ -265,7 +265,7 @@ TEST_F(RelayBridgeTest, AGuestTalksOnlyWithItsOwnClientAndTheHost) {
     connect_client();
     EXPECT_TRUE(texts(client).empty());  // nowhere to deliver it before the client spoke
 
-    client.put_packet(bytes("join"));
+    EXPECT_EQ(client.put_packet(bytes("join")), OK);
     frame(0);
     EXPECT_EQ(data_heard(GUEST), (std::vector<std::pair<String, String>>{{HOST, "join"}}));
     EXPECT_EQ(bridge->guest_port, client.get_local_port());
@@ -277,10 +277,10 @@ TEST_F(RelayBridgeTest, AGuestTalksOnlyWithItsOwnClientAndTheHost) {
     // A second local sender, an empty datagram and one over the largest carried are dropped.
     PacketPeerUDP intruder;
     ASSERT_EQ(intruder.connect_to_host("127.0.0.1", bridge->local.get_local_port()), OK);
-    intruder.put_packet(bytes("intruder"));
-    client.put_packet(PackedByteArray());
-    client.put_packet(PackedByteArray(RelayBridge::MAX_PAYLOAD + 1, 'x'));
-    client.put_packet(PackedByteArray(RelayBridge::MAX_PAYLOAD, 'y'));
+    EXPECT_EQ(intruder.put_packet(bytes("intruder")), OK);
+    EXPECT_EQ(client.put_packet(PackedByteArray()), OK);
+    EXPECT_EQ(client.put_packet(PackedByteArray(RelayBridge::MAX_PAYLOAD + 1, 'x')), OK);
+    EXPECT_EQ(client.put_packet(PackedByteArray(RelayBridge::MAX_PAYLOAD, 'y')), OK);
     frame(0);
     auto sent = data_heard(GUEST);
     ASSERT_EQ(sent.size(), 2u);
@@ -297,7 +297,7 @@ TEST_F(RelayBridgeTest, AGuestSendsNothingBeforeTheAcknowledgement) {
     relay.answer_registrations = false;
     ASSERT_EQ(bridge->open(relay.issue(SESSION, GUEST, HOST), 0), OK);
     connect_client();
-    client.put_packet(bytes("join"));
+    EXPECT_EQ(client.put_packet(bytes("join")), OK);
     frames(500);
     EXPECT_TRUE(data_heard(GUEST).empty());
     EXPECT_EQ(relay.heard.size(), static_cast<size_t>(relay.count(GUEST, 0)));
@@ -309,7 +309,7 @@ TEST_F(RelayBridgeTest, ReportsAStallOnlyWhileTalkingAndNotMoreThanEverySixSecon
     frames(7000);
     EXPECT_EQ(recorder.count("stalled"), 0u);
     connect_client();
-    client.put_packet(bytes("join"));
+    EXPECT_EQ(client.put_packet(bytes("join")), OK);
     frame(100);
     EXPECT_EQ(recorder.count("stalled"), 1u);
     frames(5900);

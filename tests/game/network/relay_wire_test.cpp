@@ -16,14 +16,14 @@ const String HOST = "11111111-2222-4333-8444-555555555555";
 
 PackedByteArray hex(const char* text) {
     PackedByteArray out;
-    Encoding::hex_decode(text, out);
+    EXPECT_EQ(Encoding::hex_decode(text, out), OK);
     return out;
 }
 
 // A nonce source that answers 12 known bytes, then counts up, so a test can read them back.
 struct CountingNonce {
     uint8_t next = 0xA0;
-    Error operator()(uint8_t* out, size_t size) {
+    [[nodiscard]] Error operator()(uint8_t* out, size_t size) {
         for (size_t i = 0; i < size; ++i) out[i] = next++;
         return OK;
     }

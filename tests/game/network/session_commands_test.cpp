@@ -25,7 +25,8 @@ protected:
         id = actor->network_id;
     }
     void send(const Variant& kind, const Variant& args = Variant(Array())) {
-        guest->api.rpc_id(Session::HOST_PEER, StringName("_command"), Array{kind, args});
+        // A row the sender's own table refuses never leaves, and the host acts on nothing, as it must.
+        (void)guest->api.rpc_id(Session::HOST_PEER, StringName("_command"), Array{kind, args});
     }
     void send_and_wait(const Variant& kind, const Variant& args = Variant(Array())) {
         send(kind, args);

@@ -54,7 +54,8 @@ TEST_F(SessionHostMessagesTest, AHurtNoticeNeedsAWholeIdAndAFiniteDirection) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         hurts = 0;
-        host->api.rpc_id(id, StringName("_player_hurt"), r.args);
+        // A row the sender's own table refuses never leaves, and the guest shows nothing, as it must.
+        (void)host->api.rpc_id(id, StringName("_player_hurt"), r.args);
         frames(2);
         EXPECT_EQ(hurts, r.hurts);
     }

@@ -21,7 +21,8 @@ protected:
         ASSERT_NE(actor, nullptr);
     }
     void send(const Array& frame) {
-        guest->api.rpc_id(Session::HOST_PEER, StringName("input_frame"), frame);
+        // A frame the sender's own table refuses never leaves, and the host moves nothing, as it must.
+        (void)guest->api.rpc_id(Session::HOST_PEER, StringName("input_frame"), frame);
         frame_and_wait();
     }
     void frame_and_wait() { frames(2); }

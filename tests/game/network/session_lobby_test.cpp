@@ -146,10 +146,10 @@ TEST_F(SessionLobbyTest, ASecondRegistrationDropsTheGuest) {
     guest.speaks({"_register", "_roster"});
     ASSERT_TRUE(run_until([&] { return guest.connected(); }));
     const Array args{int64_t(11), "Ash", Variant(StringName("ranger"))};
-    guest.api.rpc_id(Session::HOST_PEER, StringName("_register"), args);
+    EXPECT_EQ(guest.api.rpc_id(Session::HOST_PEER, StringName("_register"), args), OK);
     frames(5);
     ASSERT_EQ(host.session->roster.size(), 2);
-    guest.api.rpc_id(Session::HOST_PEER, StringName("_register"), args);
+    EXPECT_EQ(guest.api.rpc_id(Session::HOST_PEER, StringName("_register"), args), OK);
     EXPECT_TRUE(run_until([&] { return guest.gone; }));
     frames(5);
     // Its departure from the lobby takes it off the roster.
@@ -383,7 +383,7 @@ TEST_F(SessionLobbyTest, AGuestTakesOnlyARosterOfTheMembersShape) {
         SCOPED_TRACE(r.what);
         guest.session->roster = Dictionary{{int64_t(99), "before"}};
         guest.session->status = "before";
-        host.api.rpc_id(id, StringName("_roster"), Array{r.roster});
+        EXPECT_EQ(host.api.rpc_id(id, StringName("_roster"), Array{r.roster}), OK);
         frames(3);
         if (r.taken) {
             EXPECT_EQ(Variant(guest.session->roster), r.roster);
@@ -394,10 +394,10 @@ TEST_F(SessionLobbyTest, AGuestTakesOnlyARosterOfTheMembersShape) {
         }
     }
     // A farewell is taken only as a text.
-    host.api.rpc_id(id, StringName("_told_to_leave"), Array{int64_t(42)});
+    EXPECT_EQ(host.api.rpc_id(id, StringName("_told_to_leave"), Array{int64_t(42)}), OK);
     frames(3);
     EXPECT_TRUE(guest.session->active);
-    host.api.rpc_id(id, StringName("_told_to_leave"), Array{"Closing for the night."});
+    EXPECT_EQ(host.api.rpc_id(id, StringName("_told_to_leave"), Array{"Closing for the night."}), OK);
     ASSERT_TRUE(run_until([&] { return !guest.session->active; }));
     EXPECT_EQ(guest.session->status, "Closing for the night.");
 }

@@ -171,7 +171,8 @@ TEST_F(ProfileTest, LoadRepairsOrRefusesEachKindOfFile) {
         EXPECT_EQ(warnings.lines(),
                   row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>{});
         row.check(profile);
-        Files::remove(profile_path());
+        // Whether or not the row left a file.
+        (void)Files::remove(profile_path());
     }
 }
 
@@ -581,8 +582,9 @@ TEST_F(ProfileTest, ASaveInterruptedAtAnyStepLeavesALoadableProfile) {
     for (FileFaults::Op op : ops) {
         for (int nth = 1; nth <= 4; ++nth) {
             SCOPED_TRACE(testing::Message() << "operation " << op << ", occurrence " << nth);
-            Files::remove(profile_path());
-            Files::remove(profile_path() + ".bak");
+            // Whether or not the last round left them.
+            (void)Files::remove(profile_path());
+            (void)Files::remove(profile_path() + ".bak");
             Profile profile;
             profile.calling("ranger").points = 1;
             profile.save();

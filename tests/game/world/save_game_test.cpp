@@ -55,7 +55,9 @@ protected:
         SaveGame::last_error.clear();
     }
 
-    Error save(int64_t run) { return SaveGame::_write_payload(payload_of(checkpoint_snapshot(run))); }
+    [[nodiscard]] Error save(int64_t run) {
+        return SaveGame::_write_payload(payload_of(checkpoint_snapshot(run)));
+    }
 };
 
 }  // namespace
