@@ -313,19 +313,21 @@ struct CountingGuest {
             config.transfer = mode;
             config.channel = channel;
             config.max_args = 8;
-            api.register_call(StringName(call), config, std::move(handler));
+            // Constant names and shapes: a refusal would leave a call unheard and the run never ready.
+            (void)api.register_call(StringName(call), config, std::move(handler));
         };
         using MP = MultiplayerPeer;
         hear("_register", MP::TRANSFER_MODE_RELIABLE, 0, [](const Array&) {});
         hear("_ready_request", MP::TRANSFER_MODE_RELIABLE, 0, [](const Array&) {});
         hear("_loaded", MP::TRANSFER_MODE_RELIABLE, 0, [](const Array&) {});
-        // Ready once the host has taken the registration, which the roster shows.
+        // Ready once the host has taken the registration, which the roster shows. A send the transport
+        // refuses leaves the guest unready or unloaded, which the wait for the launch gives up on.
         hear("_roster", MP::TRANSFER_MODE_RELIABLE, 0, [this](const Array&) {
-            if (!readied) api.rpc_id(Session::HOST_PEER, StringName("_ready_request"), Array{true});
+            if (!readied) (void)api.rpc_id(Session::HOST_PEER, StringName("_ready_request"), Array{true});
             readied = true;
         });
         hear("_begin", MP::TRANSFER_MODE_RELIABLE, 0,
-             [this](const Array&) { api.rpc_id(Session::HOST_PEER, StringName("_loaded")); });
+             [this](const Array&) { (void)api.rpc_id(Session::HOST_PEER, StringName("_loaded")); });
         hear("_launch", MP::TRANSFER_MODE_RELIABLE, 0, [this](const Array&) { launched = true; });
         for (const char* quiet : {"_player_hurt", "show_letter", "action_result", "_ping", "_end", "_told_to_leave"})
             hear(quiet, MP::TRANSFER_MODE_RELIABLE, 0, [](const Array&) {});
@@ -342,8 +344,8 @@ struct CountingGuest {
         });
         std::string shown(name);
         api.connected_to_server.connect([this, shown] {
-            api.rpc_id(Session::HOST_PEER, StringName("_register"),
-                       Array{Session::PROTOCOL, String(shown), Variant(StringName("ranger"))});
+            (void)api.rpc_id(Session::HOST_PEER, StringName("_register"),
+                             Array{Session::PROTOCOL, String(shown), Variant(StringName("ranger"))});
         });
         return "";
     }

@@ -119,15 +119,19 @@ void Replication::_register_calls() {
     MultiplayerAPI* api = _api();
     if (!api) return;
     using MP = MultiplayerPeer;
-    // Registered on every peer: the host names them to send, a guest hears them.
-    api->register_call(STATE_UPDATE, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 6),
-                       [this](const Array& a) { _on_state_update(a); }, this);
-    api->register_call(MOTION, host_call(MP::TRANSFER_MODE_UNRELIABLE, MOTION_CHANNEL, 2),
-                       [this](const Array& a) { _on_motion(a); }, this);
-    api->register_call(FX, host_call(MP::TRANSFER_MODE_UNRELIABLE, FX_CHANNEL, 3),
-                       [this](const Array& a) { _on_fx(a); }, this);
-    api->register_call(END, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 2), [this](const Array& a) { _on_end(a); },
-                       this);
+    // Registered on every peer: the host names them to send, a guest hears them. Every name and shape is a
+    // constant that the API takes: a refusal would be a fault of this file, met at once by the tests, since
+    // no such call would ever arrive.
+    auto expose = [api, this](const StringName& name, const MultiplayerAPI::RemoteCall& config,
+                              MultiplayerAPI::Handler handler) {
+        (void)api->register_call(name, config, std::move(handler), this);
+    };
+    expose(STATE_UPDATE, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 6),
+           [this](const Array& a) { _on_state_update(a); });
+    expose(MOTION, host_call(MP::TRANSFER_MODE_UNRELIABLE, MOTION_CHANNEL, 2),
+           [this](const Array& a) { _on_motion(a); });
+    expose(FX, host_call(MP::TRANSFER_MODE_UNRELIABLE, FX_CHANNEL, 3), [this](const Array& a) { _on_fx(a); });
+    expose(END, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 2), [this](const Array& a) { _on_end(a); });
 }
 
 void Replication::_start() {

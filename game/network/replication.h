@@ -211,6 +211,9 @@ private:
     Node2D* _viewer_of(int64_t peer) const;
     std::vector<int64_t> _ready_guests() const;
     void _on_ended(bool won, const String& reason);
+    // Sends a call to one guest and lets a failed send go: a guest the transport no longer holds misses
+    // it, and the session hears of its leaving on its own. A call too large for one packet is lost unseen.
+    void _tell(int64_t peer, const StringName& name, const Array& args);
 
     // Sampling (replication_sampling.cpp).
     // The state keys of an entity, in the order they are sampled.

@@ -237,20 +237,19 @@ void Replication::_send(const Dictionary& spawns, const Dictionary& changes, con
                 if (entry.sampled) all.set(Variant(id), _full_record(entry));
             }
             // The first state goes alone: the guest has nothing yet to move.
-            api->rpc_id(peer, STATE_UPDATE,
-                        Array{Variant(time), all, Dictionary(), Array(), Variant(realm), Variant(true)});
+            _tell(peer, STATE_UPDATE,
+                  Array{Variant(time), all, Dictionary(), Array(), Variant(realm), Variant(true)});
             continue;
         }
         if (news)
-            api->rpc_id(peer, STATE_UPDATE,
-                        Array{Variant(time), spawns, changes, removed, Variant(realm), Variant(false)});
+            _tell(peer, STATE_UPDATE,
+                  Array{Variant(time), spawns, changes, removed, Variant(realm), Variant(false)});
         _send_motion(peer);
     }
     _realm_sent = realm;
 }
 
 void Replication::_send_motion(int64_t peer) {
-    MultiplayerAPI* api = _api();
     const Node2D* viewer = _viewer_of(peer);
     const Vector2 eye = viewer ? viewer->get_global_position() : Vector2();
     auto& sent = _sent[peer];
@@ -275,14 +274,14 @@ void Replication::_send_motion(int64_t peer) {
             mark.repeats = REPEATS;
         }
         if (!batch.empty() && size + entry.estimate > BATCH_BYTES) {
-            api->rpc_id(peer, MOTION, Array{Variant(time), batch});
+            _tell(peer, MOTION, Array{Variant(time), batch});
             batch = Dictionary();
             size = 0;
         }
         batch.set(Variant(id), entry.motion);
         size += entry.estimate;
     }
-    if (!batch.empty()) api->rpc_id(peer, MOTION, Array{Variant(time), batch});
+    if (!batch.empty()) _tell(peer, MOTION, Array{Variant(time), batch});
 }
 
 void Replication::broadcast_fx(const StringName& kind, Node* host_node, const Vector2& position,
@@ -301,12 +300,14 @@ void Replication::broadcast_fx(const StringName& kind, Node* host_node, const Ve
         if (!_full_state.count(peer)) continue;
         const Node2D* viewer = _viewer_of(peer);
         if (placed && viewer && viewer->get_global_position().distance_to(position) > FX_RANGE) continue;
-        api->rpc_id(peer, FX, Array{Variant(kind), Variant(reference), args});
+        _tell(peer, FX, Array{Variant(kind), Variant(reference), args});
     }
 }
 
 void Replication::_on_ended(bool won, const String& reason) {
-    MultiplayerAPI* api = _api();
-    if (!api) return;
-    for (int64_t peer : _ready_guests()) api->rpc_id(peer, END, Array{Variant(won), Variant(reason)});
+    for (int64_t peer : _ready_guests()) _tell(peer, END, Array{Variant(won), Variant(reason)});
+}
+
+void Replication::_tell(int64_t peer, const StringName& name, const Array& args) {
+    if (MultiplayerAPI* api = _api()) (void)api->rpc_id(peer, name, args);
 }
