@@ -280,9 +280,11 @@ void QuestLog::_show_letter(Player* by, const Letter& letter) {
     const String signature = letter.signature.empty() ? String() : SIGNED_BY + letter.signature;
     Session* session = Session::of(get_tree());
     if (session && session->playing && by && by->network_id != Session::HOST_PEER) {
-        // A guest's own letter is for that guest's eyes alone.
-        session->multiplayer().rpc_id(by->network_id, SHOW_LETTER,
-                                      Array{Variant(letter.title), Variant(letter.body), Variant(signature)});
+        // A guest's own letter is for that guest's eyes alone. A guest that has just gone misses it; the
+        // session takes care of its going.
+        (void)session->multiplayer().rpc_id(
+            by->network_id, SHOW_LETTER,
+            Array{Variant(letter.title), Variant(letter.body), Variant(signature)});
         return;
     }
     if (LetterPanel* reader = _letters.get()) reader->show_text(letter.title, letter.body, signature);

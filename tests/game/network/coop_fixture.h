@@ -220,10 +220,10 @@ protected:
                               {"ready", true}, {"prestige", int64_t(0)}, {"boons", Array()}};
         };
         const Dictionary roster{{int64_t(1), member(1, "Wren", "ranger")}, {id, member(id, "Ash", "cleric")}};
-        host.api.rpc_id(id, StringName("_roster"), Array{roster});
-        host.api.rpc_id(id, StringName("_begin"));
+        EXPECT_EQ(host.api.rpc_id(id, StringName("_roster"), Array{roster}), OK);
+        EXPECT_EQ(host.api.rpc_id(id, StringName("_begin")), OK);
         EXPECT_TRUE(run_until([&] { return !host.heard_of("_loaded").empty(); }));
-        host.api.rpc_id(id, StringName("_launch"));
+        EXPECT_EQ(host.api.rpc_id(id, StringName("_launch")), OK);
         EXPECT_TRUE(run_until([&] { return !guest.tree->is_paused(); }));
         return id;
     }

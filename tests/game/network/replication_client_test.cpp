@@ -53,12 +53,13 @@ protected:
     }
     void update(double time, const Dictionary& spawns, const Dictionary& changes = Dictionary(),
                 const Array& removed = Array(), bool initial = false, int64_t realm = 0) {
-        host->api.rpc_id(id, StringName("_state_update"),
-                         Array{time, spawns, changes, removed, realm, initial});
+        EXPECT_EQ(host->api.rpc_id(id, StringName("_state_update"),
+                                   Array{time, spawns, changes, removed, realm, initial}),
+                  OK);
         frames(2);
     }
     void motion(double time, const Dictionary& batch) {
-        host->api.rpc_id(id, StringName("_motion"), Array{time, batch});
+        EXPECT_EQ(host->api.rpc_id(id, StringName("_motion"), Array{time, batch}), OK);
     }
     static Array record_at(Vector2 at) { return Array{at, Array(), Dictionary(), Variant()}; }
     // The first tracked pile of the generated world, its id and itself.
@@ -155,10 +156,10 @@ TEST_F(ReplicationClientState, OnlyTheFirstEndShowsTheEndPage) {
     update(1.0, everything_but(""), Dictionary(), Array(), true);
     auto* menu = guest->session->world->get_node_as<GameMenu>("GameMenu");
     ASSERT_NE(menu, nullptr);
-    host->api.rpc_id(id, StringName("_end"), Array{false, String("The fire went out.")});
+    EXPECT_EQ(host->api.rpc_id(id, StringName("_end"), Array{false, String("The fire went out.")}), OK);
     frames(2);
     EXPECT_EQ(menu->get_end_reason()->get_text(), "The fire went out.");
-    host->api.rpc_id(id, StringName("_end"), Array{true, String("Aubrel.")});
+    EXPECT_EQ(host->api.rpc_id(id, StringName("_end"), Array{true, String("Aubrel.")}), OK);
     frames(2);
     EXPECT_EQ(menu->get_end_reason()->get_text(), "The fire went out.");
 }
@@ -247,14 +248,20 @@ TEST_F(ReplicationClientHostile, ValuesOfTheWrongShapeAreSkippedAndTheRestApplie
         EXPECT_GE(own->inventory->count(Items::WOOD), 0);
     }
     // Bad messages as a whole: no realm but 0 or 1, no host time but a finite real.
-    host->api.rpc_id(id, StringName("_state_update"),
-                     Array{1.2, Dictionary(), Dictionary(), Array(), int64_t(7), false});
-    host->api.rpc_id(id, StringName("_state_update"),
-                     Array{NaN, Dictionary(), Dictionary(), Array(), int64_t(1), false});
-    host->api.rpc_id(id, StringName("_fx"), Array{StringName("no_such_effect"), String(""), Array()});
-    host->api.rpc_id(
-        id, StringName("_motion"),
-        Array{1.3, Dictionary{{pile, Array{Vector2(float(NaN), 0), Array(), Dictionary(), Variant()}}}});
+    EXPECT_EQ(host->api.rpc_id(id, StringName("_state_update"),
+                               Array{1.2, Dictionary(), Dictionary(), Array(), int64_t(7), false}),
+              OK);
+    EXPECT_EQ(host->api.rpc_id(id, StringName("_state_update"),
+                               Array{NaN, Dictionary(), Dictionary(), Array(), int64_t(1), false}),
+              OK);
+    EXPECT_EQ(
+        host->api.rpc_id(id, StringName("_fx"), Array{StringName("no_such_effect"), String(""), Array()}),
+        OK);
+    EXPECT_EQ(
+        host->api.rpc_id(
+            id, StringName("_motion"),
+            Array{1.3, Dictionary{{pile, Array{Vector2(float(NaN), 0), Array(), Dictionary(), Variant()}}}}),
+        OK);
     frames(3);
     EXPECT_EQ(replication->buffered(pile), 1u);
 }

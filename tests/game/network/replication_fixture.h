@@ -28,8 +28,9 @@ protected:
         guest->speaks("_motion", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, Replication::MOTION_CHANNEL);
         guest->speaks("_fx", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, Replication::FX_CHANNEL);
         ASSERT_TRUE(run_until([&] { return guest->connected() && !guest->api.get_peers().empty(); }));
-        guest->api.rpc_id(Session::HOST_PEER, StringName("_register"),
-                          Array{Session::PROTOCOL, "Ash", Variant(StringName("ranger"))});
+        EXPECT_EQ(guest->api.rpc_id(Session::HOST_PEER, StringName("_register"),
+                                    Array{Session::PROTOCOL, "Ash", Variant(StringName("ranger"))}),
+                  OK);
         ASSERT_TRUE(run_until([&] { return host->session->roster.size() == 2; }));
         guest_peer = guest->api.get_unique_id();
 

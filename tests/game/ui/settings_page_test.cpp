@@ -46,7 +46,7 @@ String settings_file() {
 
 String settings_text() {
     String text;
-    Files::read_text(settings_file(), text);
+    EXPECT_EQ(Files::read_text(settings_file(), text), OK);
     return text;
 }
 

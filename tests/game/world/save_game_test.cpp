@@ -211,7 +211,8 @@ TEST_F(SaveGameTest, FailureAtAnyStepNeverLosesTheLastGoodCheckpoint) {
     for (const Start& start : starts) {
         SCOPED_TRACE(start.name);
         auto prepare = [&] {
-            Files::remove(temp());
+            // Whether or not the last start left one.
+            (void)Files::remove(temp());
             put(backup(), file_of(payload_of(checkpoint_snapshot(1))));
             PackedByteArray old = file_of(payload_of(checkpoint_snapshot(2)));
             if (start.damaged_current) old[40] ^= 0x01;
@@ -259,7 +260,8 @@ TEST_F(SaveGameTest, CrashMidWriteLeavesAFileCutShortThatNoReadTrusts) {
                         {"backup cut mid-payload", true, 5000}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Files::remove(backup());
+        // Whether or not the last row left one.
+        (void)Files::remove(backup());
         put(current(), file_of(payload_of(checkpoint_snapshot(1))));
         PackedByteArray cut = file_of(payload_of(checkpoint_snapshot(2)));
         cut.resize(row.length);
