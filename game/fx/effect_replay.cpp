@@ -7,6 +7,7 @@
 #include "engine/scene/node2d.h"
 #include "game/audio/sfx.h"
 #include "game/fx/combat_fx.h"
+#include "game/fx/verdict_fx.h"
 #include "game/network/replication.h"
 #include "game/network/session.h"
 
@@ -183,8 +184,7 @@ const std::vector<Row>& table() {
              // name, since the effects know nothing of the props.
              if (h->is_class("ChoppableTree")) h->call(TOPPLE_REPLICA, Array{a[0]});
          }},
-        // Gap: "verdict" (the falling sword of light of the sword slinger's skills) joins this table with
-        // the class that makes it, not built yet; until then it is dropped like any unknown kind.
+        {"verdict", {POINT}, [](Node* h, const Array& a) { VerdictFx::play(h, a[0].to_vector2()); }},
     };
     return rows;
 }

@@ -74,7 +74,11 @@ TEST_F(EffectReplayTest, MalformedArgumentListsFromAPeerAreRefusedAndMakeNothing
     };
     const Case cases[] = {
         {"unknown kind", "explode", Array{p}},
-        {"kind owned by a class not built here", "verdict", Array{p}},
+        {"sword of light with no point", "verdict", Array{}},
+        {"sword of light with two points", "verdict", Array{p, p}},
+        {"sword of light on a point not finite", "verdict",
+         Array{Vector2(0, static_cast<float>(NOT_A_NUMBER))}},
+        {"sword of light on a number", "verdict", Array{1.0}},
         {"too few", "sparks", Array{p, 9.0}},
         {"too many", "sparks", Array{p, 9.0, p, 1}},
         {"none at all", "pulse", Array{}},
@@ -128,6 +132,7 @@ TEST_F(EffectReplayTest, WellFormedListsPlayWhatTheyName) {
         {"float_text", Array{p, StringName("9"), Color(1, 0, 0), 13, 22}, "Label"},
         {"stain", Array{p, Vector2(), 1}, "GroundBlobs"},
         {"blood_pool", Array{p, 1.5}, "GroundBlobs"},
+        {"verdict", Array{p}, "VerdictFx"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
