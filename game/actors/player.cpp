@@ -144,11 +144,13 @@ void Player::set_controls_locked(bool on) {
 }
 
 void Player::set_wolf_form(bool on) {
+    const bool changed = on != _wolf_form;
     // A skill armed in one shape is not carried into the other.
-    if (on != _wolf_form) _armed = StringName();
+    if (changed) _armed = StringName();
     _wolf_form = on;
-    // Gap: a new value re-presents the figure (the direwolf's frames, height and stride, or the knight's
-    // back); that belongs to the wild knight's skills, not built yet.
+    // On every peer where the shape changes, replication included; a player not yet ready takes its
+    // figure at start-up.
+    if (changed && is_node_ready()) _present_form();
 }
 
 Player::Role Player::get_role() const {

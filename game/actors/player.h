@@ -424,7 +424,6 @@ public:
     static constexpr double CAST_TOLERANCE = 0.3;
     static constexpr int64_t TURRET_CHARGES = 3;
     static constexpr double TURRET_RECHARGE = 18.0;
-    static constexpr double WHIRL_INTERVAL = 0.42;
     // The share of the level bonus that the ground effects that tick take.
     static constexpr double GROUND_FLAT = 0.4;
 
@@ -462,6 +461,64 @@ public:
     static constexpr double SANCTIFIED_HEAL = 6.0;
     static constexpr double MIRACLE_RADIUS = 320.0;
     static constexpr double MIRACLE_DAMAGE = 60.0;
+
+    // The berserker's, wild knight's and sword slinger's skills (pixels, seconds, damage and heal points).
+    static constexpr double WAR_CRY_RADIUS = 250.0;
+    static constexpr double WAR_CRY_DAUNT = 0.9;
+    static constexpr double PACT_SECONDS = 6.0;
+    static constexpr double WHIRL_DAMAGE = 16.0;
+    static constexpr double WHIRL_RADIUS = 104.0;
+    static constexpr int64_t WHIRL_SWEEPS = 3;
+    static constexpr double WHIRL_INTERVAL = 0.28;
+    static constexpr double WHIRL_THROW = 260.0;
+    static constexpr double EARTH_SHATTER_DAMAGE = 40.0;
+    static constexpr double EARTH_SHATTER_DELAY = 0.42;
+    static constexpr double EARTH_SHATTER_LENGTH = 240.0;
+    static constexpr double EARTH_SHATTER_WIDTH = 46.0;
+    static constexpr double BLOOD_RUSH_COST = 0.15;
+    static constexpr double BLOOD_RUSH_SECONDS = 6.0;
+    static constexpr double LAST_STAND_SECONDS = 7.0;
+    static constexpr double LAST_STAND_RADIUS = 260.0;
+    static constexpr double CRIMSON_DAMAGE = 40.0;
+    static constexpr double CRIMSON_HEAL = 30.0;
+    static constexpr double CRIMSON_RADIUS = 130.0;
+    static constexpr double CRIMSON_RECHARGE = 45.0;
+    static constexpr double WOLF_HEIGHT = 74.0;
+    static constexpr double WOLF_STRIDE = 150.0;
+    static constexpr double HOLY_LIGHT_HEAL = 36.0;
+    static constexpr double HOLY_LIGHT_DAMAGE = 18.0;
+    static constexpr double HOLY_LIGHT_RADIUS = 220.0;
+    static constexpr double HOLY_LIGHT_BURN_RADIUS = 160.0;
+    static constexpr double DAWN_JUDGMENT_DAMAGE = 46.0;
+    static constexpr double DAWN_JUDGMENT_DELAY = 0.45;
+    static constexpr double DAWN_JUDGMENT_RADIUS = 82.0;
+    static constexpr double DAWN_JUDGMENT_REACH = 70.0;
+    static constexpr double DIVINE_CHARGE_SECONDS = 0.32;
+    static constexpr double DIVINE_CHARGE_WIDTH = 70.0;
+    static constexpr double DIVINE_CHARGE_DAMAGE = 44.0;
+    static constexpr double DIVINE_CHARGE_THROW = 340.0;
+    static constexpr double HEAVENLY_RANGE = 480.0;
+    static constexpr int64_t HEAVENLY_TARGETS = 8;
+    static constexpr double HEAVENLY_DAMAGE = 80.0;
+    static constexpr double HEAVENLY_HEAL = 40.0;
+    static constexpr double BOLD_SECONDS = 3.5;
+    static constexpr double STEEL_WHIRL_SECONDS = 3.0;
+    static constexpr double STEEL_WHIRL_INTERVAL = 0.42;
+    static constexpr double STEEL_WHIRL_RADIUS = 104.0;
+    static constexpr double STEEL_WHIRL_DAMAGE = 11.0;
+    static constexpr double STEEL_WHIRL_LONE = 1.35;
+    static constexpr double IRON_COURAGE_SECONDS = 4.0;
+    static constexpr double VERDICT_CHANT = 0.5;
+    static constexpr double VERDICT_RANGE = 560.0;
+    static constexpr double VERDICT_SEARCH = 170.0;
+    static constexpr double VERDICT_DAMAGE = 60.0;
+    static constexpr double VERDICT_MISSING = 0.5;
+    static constexpr double VERDICT_SPLASH_RADIUS = 80.0;
+    static constexpr double VERDICT_SPLASH = 0.4;
+    static constexpr double GRAND_VERDICT_CHANT = 0.8;
+    static constexpr double GRAND_VERDICT_RANGE = 480.0;
+    // The level bonus that the verdicts count twice.
+    static constexpr double VERDICT_FLAT = 2.0;
 
     double crimson_recharge = 0.0;  // wait before Crimson Judgment may erupt again
     double turret_bearing = 0.0;    // wrapped into [-pi, pi)
@@ -512,6 +569,8 @@ public:
     void _after_through_pause(double seconds, std::function<void()> step);
     // The direwolf shift, on the peer that runs the cast.
     void _shift_shape(bool to_wolf);
+    // The berserker's eruption, once a hit has left her at a third of her health or less.
+    void _crimson_judgment();
 
     static void _bind(ClassInfo& info);
 
@@ -576,6 +635,9 @@ private:
     void _present_figure(bool attacking, double delta);
     void _body_pose(bool attacking);
     void _sync_presentation();
+    // The figure of the shape the player now has: the direwolf's or the knight's.
+    void _present_form();
+    void _sync_whirl();
     void _sync_aura();
     bool _aura_active() const;
     Color _aura_color() const;

@@ -104,9 +104,9 @@ bool Player::receive_hit(Vector2 direction, Node* /*source*/, int64_t damage) {
     if (health <= 0) {
         killed_by = BITE;
         _die(direction);
-    } else {
-        // Gap: a berserker whose passive is ready (`crimson_recharge` <= 0) at a third of its health or
-        // less unleashes Crimson Judgment here; the berserker's skills are not built yet.
+    } else if (Session::runs_rules(this) && PlayerClass::canonical(role) == PlayerClass::BERSERKER &&
+               crimson_recharge <= 0.0 && health * 3 <= max_health) {
+        _crimson_judgment();
     }
     return true;
 }

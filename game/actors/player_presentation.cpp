@@ -1,5 +1,6 @@
-// What the player shows of its state: the figure's pose and hop, the ground shadow, the aura of its buffs
-// and the aim arrow. Everything here follows the tick; nothing here changes a rule.
+// What the player shows of its state: the figure's pose and hop, the ground shadow, the aura of its buffs,
+// the Steel Whirl ring, the direwolf's or the knight's figure, and the aim arrow. Everything here follows
+// the tick or the shape; nothing here changes a rule.
 
 #include <cmath>
 
@@ -12,11 +13,20 @@
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
+#include "game/audio/sfx.h"
 #include "game/fx/combat_fx.h"
+#include "game/fx/steel_whirl_fx.h"
+#include "game/items/player_class.h"
 
 namespace {
 
 const StringName JUMP_ACTION("jump");
+const StringName EQUIP_CUE("equip");
+constexpr double FORM_RING_RADIUS = 54.0;
+const Color FORM_RING_COLOR = Color::hex_rgb(0xffe7a0);
+constexpr double FORM_CUE_DB = -4.0;
+constexpr double WOLF_PITCH = 0.6;
+constexpr double KNIGHT_PITCH = 1.0;
 
 }  // namespace
 
@@ -103,8 +113,39 @@ void Player::_sync_presentation() {
         _view.lantern->set_target_position(LANTERN_TARGET);
         _view.lantern->set_lantern_visible(false);
     }
-    // Gap: a Steel Whirl effect child exists exactly while spinning; the skill visuals are not built yet.
+    _sync_whirl();
     _sync_aura();
+}
+
+void Player::_sync_whirl() {
+    // The ring lives exactly as long as the spin, made here on every peer from the spin's own timer.
+    const bool spinning = _timed.whirl_remaining > 0.0 && !dead;
+    if (spinning && !_view.whirl_fx) {
+        _view.whirl_fx = new SteelWhirlFx();
+        _view.whirl_fx->set_name("SteelWhirl");
+        add_child(_view.whirl_fx);
+    } else if (!spinning && _view.whirl_fx) {
+        _view.whirl_fx->queue_free();
+        _view.whirl_fx = nullptr;
+    }
+}
+
+void Player::_present_form() {
+    if (_view.animation) {
+        _view.animation->set_calling(_wolf_form ? PlayerClass::WILD_WOLF : role);
+        _view.animation->set_artwork_height(_wolf_form ? WOLF_HEIGHT : _view.knight_height);
+        _view.animation->set_stride_distance(_wolf_form ? WOLF_STRIDE : _view.knight_stride);
+    }
+    // The fangs in wolf form, the knight's own tool back.
+    _sync_held();
+    Node* host = get_parent();
+    if (!is_inside_tree() || !host) return;
+    // Every peer where the shape changes shows it itself, so none of it is sent on: a sound played from
+    // the held weapon stays on this peer.
+    CombatFx::Unmirrored local;
+    CombatFx::pulse(host, get_global_position(), FORM_RING_RADIUS, FORM_RING_COLOR);
+    Sfx::play(EQUIP_CUE, weapon ? static_cast<Node*>(weapon) : this, get_global_position(), FORM_CUE_DB,
+              _wolf_form ? WOLF_PITCH : KNIGHT_PITCH);
 }
 
 bool Player::_aura_active() const {

@@ -20,14 +20,8 @@
 
 namespace {
 
-// One cast as its steps see it.
-struct Cast {
-    Player& caster;
-    Vector2 point;
-    Vector2 toward;
-    Node* host() const { return caster.get_parent(); }
-    Vector2 at() const { return caster.get_global_position(); }
-};
+using Cast = PlayerSkillCasts::Cast;
+using Steps = PlayerSkillCasts::Steps;
 
 constexpr Vector2 UP{0.0f, -1.0f};
 constexpr Vector2 DOWN{0.0f, 1.0f};
@@ -282,12 +276,6 @@ void miracle(const Cast& c) {
     }
 }
 
-struct Steps {
-    StringName skill;
-    std::function<void(const Cast&)> cast_time;
-    std::function<void(const Cast&)> host;
-};
-
 const std::vector<Steps>& steps() {
     static const std::vector<Steps> table = {
         {StringName("dash"), dash, nullptr},
@@ -331,13 +319,14 @@ void PlayerSkillCasts::dash(Player& caster, Vector2 direction, double speed, dou
 }
 
 void PlayerSkillCasts::run(Player& caster, const StringName& skill, Vector2 point, Vector2 toward, bool host) {
-    for (const Steps& s : steps()) {
-        if (s.skill != skill) continue;
-        const Cast cast{caster, point, toward};
-        if (s.cast_time) s.cast_time(cast);
-        if (host && s.host) s.host(cast);
-        return;
+    for (const std::vector<Steps>* table : {&steps(), &_melee_steps()}) {
+        for (const Steps& s : *table) {
+            if (s.skill != skill) continue;
+            const Cast cast{caster, point, toward};
+            if (s.cast_time) s.cast_time(cast);
+            if (host && s.host) s.host(cast);
+            return;
+        }
     }
-    // Gap: the berserker's, wild knight's and sword slinger's skills and the placed turret have no steps
-    // here yet, so their casts only arm, cool and spend.
+    // Gap: the placed turret has no steps here yet, so its casts only arm and spend a charge.
 }

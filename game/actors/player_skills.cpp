@@ -186,6 +186,10 @@ bool Player::take_cast(const Array& args) {
     return true;
 }
 
+void Player::_crimson_judgment() {
+    PlayerSkillCasts::crimson_judgment(*this);
+}
+
 void Player::_shift_shape(bool to_wolf) {
     set_wolf_form(to_wolf);
     if (Boons::shift_haste(boons)) {
@@ -235,8 +239,9 @@ void Player::_tick_skills(double delta) {
         _timed.whirl_remaining = _count_down(_timed.whirl_remaining, delta);
         _whirl_wait -= delta;
         if (_whirl_wait <= 0.0 && Session::runs_rules(this)) {
-            _whirl_wait = WHIRL_INTERVAL;
-            // Gap: the whirl cuts once here, round the player; the sword slinger's skills are not built yet.
+            // The wait restarts whole rather than keeping the overshoot.
+            _whirl_wait = STEEL_WHIRL_INTERVAL;
+            PlayerSkillCasts::whirl_cut(*this);
         }
     }
     crimson_recharge = _count_down(crimson_recharge, delta);

@@ -170,8 +170,8 @@ TEST_F(PlayerSkillsTest, ReadinessFollowsLevelSlackAndTheWolf) {
 
     // In wolf form every slot but Q waits for Q's cooldown, and shows the longer of the two.
     calling(PC::WILD_KNIGHT);
-    player->set_wolf_form(true);
     player->cast(PC::Q, Vector2(100, 0));
+    ASSERT_TRUE(player->is_wolf_form()) << "the wild shape turned the knight";
     EXPECT_NEAR(player->skill_cooldown(PC::Q), 3.0, 1e-9);
     EXPECT_FALSE(player->skill_ready(PC::E));
     EXPECT_NEAR(player->skill_cooldown(PC::E), 3.0, 1e-9);

@@ -18,4 +18,5 @@ public:
     static Player::TimedStates& timed(Player& p) { return p._timed; }
     static Player::Motion& motion(Player& p) { return p._motion; }
     static Player::NetState& net_state(Player& p) { return p._net; }
+    static std::map<int64_t, double>& cooldowns(Player& p) { return p._cooldowns; }
 };
