@@ -44,6 +44,13 @@ void SpinBox::apply() {
     _show_value();
 }
 
+void SpinBox::set_editable(bool editable) {
+    _editable = editable;
+    _edit->set_editable(editable);
+    _up->set_disabled(!editable);
+    _down->set_disabled(!editable);
+}
+
 Vector2 SpinBox::get_minimum_size() const {
     Vector2 e = _edit->get_combined_minimum_size();
     Vector2 b = _up->get_combined_minimum_size();
@@ -59,7 +66,7 @@ void SpinBox::_layout_children() {
 }
 
 void SpinBox::_gui_input(const InputEventRef& event) {
-    if (!event->is_pressed()) return;
+    if (!_editable || !event->is_pressed()) return;
     if (event->is_action_pressed("ui_up", true)) {
         accept_event();
         set_value(get_value() + (get_step() > 0 ? get_step() : 1));

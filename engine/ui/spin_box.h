@@ -15,6 +15,9 @@ public:
     LineEdit* get_line_edit() const { return _edit; }
     // Reads the typed text as the value; text that is no number restores the shown value.
     void apply();
+    // A box that is not editable shows its value but takes no typing, arrows or keys.
+    bool is_editable() const { return _editable; }
+    void set_editable(bool editable);
     Vector2 get_minimum_size() const override;
     void _gui_input(const InputEventRef& event) override;
 
@@ -26,4 +29,5 @@ private:
     LineEdit* _edit;
     Button* _up;
     Button* _down;
+    bool _editable = true;
 };

@@ -120,7 +120,8 @@ void GameMenu::close() {
         else
             tree->set_pause(false);
     }
-    // Gap: the lobby dialog hides here; it comes with the co-op lobby page.
+    // Closing the menu leaves whatever lobby is open as it is.
+    if (_lobby) _lobby->hide();
     closed.emit();
     if (_shade_fade) _shade_fade->kill();
     if (_page_fade) _page_fade->kill();
@@ -139,6 +140,7 @@ void GameMenu::open_pause() {
 }
 
 void GameMenu::_process(double /*delta*/) {
+    _fit_lobby();
     if (!showing || !_pages[_page]) return;
     // The hall needs more room than a small window has: the whole page stays in view, scaled down evenly
     // around its centre, rather than cut off or scrolled.
@@ -168,8 +170,11 @@ void GameMenu::_unhandled_input(const InputEventRef& event) {
     if (!pause_key && !cancel_key) return;
     SceneTree* tree = get_tree();
     if (showing && _page == END) return;
-    // Gap: while the lobby dialog is open these keys close it (`_close_online`); the dialog comes with
-    // the co-op lobby page.
+    if (_lobby_open()) {
+        _close_online();
+        if (tree) tree->set_input_as_handled();
+        return;
+    }
     if (!showing) {
         if (pause_key) {
             open_pause();

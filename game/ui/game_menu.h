@@ -15,9 +15,11 @@ class ColorRect;
 class Control;
 class HSlider;
 class Label;
+class LobbyPanel;
 class PanelContainer;
 class Player;
 class ProfileTracker;
+class ScrollContainer;
 class Settings;
 class Survival;
 class Tween;
@@ -41,6 +43,12 @@ public:
     // The room kept around a page; a window smaller than a page and this shows it scaled down evenly.
     static constexpr float PAGE_MARGIN = 24.0f;
     static constexpr const char* CONTINUE_FAILED = "Unable to resume the expedition. Please try again.";
+    // The lobby dialog over the hall: its shade, the least size of its scrolling area and the margin about
+    // its page. On a window too small for that area it shrinks to fit, so every button stays reachable.
+    static constexpr float LOBBY_SHADE_ALPHA = 0.7f;
+    static constexpr Vector2 LOBBY_AREA{620.0f, 650.0f};
+    static constexpr int LOBBY_MARGIN = 22;
+    static constexpr float LOBBY_EDGE = 8.0f;
 
     struct TextRow {
         const char* left;
@@ -90,6 +98,10 @@ public:
     HSlider* get_night_slider() const { return _night_slider; }
     Button* get_skip_button() const { return _skip_button; }
     Label* get_cheat_status() const { return _cheat_status; }
+    // The lobby dialog, its scrolling area and its lobby page.
+    Control* get_lobby_dialog() const { return _lobby; }
+    ScrollContainer* get_lobby_area() const { return _lobby_area; }
+    LobbyPanel* get_lobby_page() const { return _lobby_page; }
 
     void _enter_tree() override;
     void _exit_tree() override;
@@ -143,7 +155,12 @@ private:
     // Both ways out of a solo run: the world reloaded on night 1 (skipping the title) or on the title. In a
     // session, the session is ended instead and takes everyone back itself.
     void _reload_world(bool skip_title);
+    // The lobby dialog (game_menu_lobby.cpp).
+    void _build_lobby();
     void _open_online();
+    void _close_online();
+    bool _lobby_open() const;
+    void _fit_lobby();
     bool _co_op_playing() const;
     bool _session_active() const;
     void _set_locked(bool locked);
@@ -195,6 +212,10 @@ private:
     HSlider* _night_slider = nullptr;
     Button* _skip_button = nullptr;
     Label* _cheat_status = nullptr;
+    Control* _lobby = nullptr;
+    PanelContainer* _lobby_panel = nullptr;
+    ScrollContainer* _lobby_area = nullptr;
+    LobbyPanel* _lobby_page = nullptr;
     std::shared_ptr<Tween> _shade_fade;
     std::shared_ptr<Tween> _page_fade;
     bool _built = false;

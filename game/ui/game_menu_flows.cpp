@@ -136,11 +136,6 @@ bool GameMenu::_save_or_ask(std::function<void()> leave) {
     return false;
 }
 
-void GameMenu::_open_online() {
-    // Gap: the lobby dialog opens here with the hall's calling preselected (`_open_online`); it comes with
-    // the co-op lobby page.
-}
-
 void GameMenu::_set_locked(bool locked) {
     if (auto* player = get_parent() ? get_parent()->get_node_as<Player>("Entities/Player") : nullptr)
         player->set_controls_locked(locked);

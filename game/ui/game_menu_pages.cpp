@@ -67,8 +67,7 @@ void GameMenu::_build() {
         page->hide();
         _frame->add_child(page);
     }
-    // Gap: the lobby dialog with its lobby page is added above the frame here; it comes with the co-op
-    // lobby page.
+    _build_lobby();
 }
 
 Label* GameMenu::_centred(Label* label) {

@@ -16,6 +16,7 @@
 #include "game/network/session.h"
 #include "game/services/services.h"
 #include "game/world/world.h"
+#include "tests/game/network/in_process_transport.h"
 
 // The peers of a co-op game inside one test process. Each peer has a tree of its own with its own
 // services (and, when asked, the world scene as its main scene), and every peer's session opens the
@@ -93,14 +94,7 @@ protected:
     }
 
     static Session::TransportFactory in_process(std::shared_ptr<InProcessNetwork> net) {
-        return
-            [net](bool server, const String& address, int /*port*/, std::shared_ptr<MultiplayerPeer>& out) {
-                auto peer = std::make_shared<InProcessMultiplayerPeer>();
-                Error error = server ? peer->create_server(net, LOBBY, Session::LIMIT - 1, Session::CHANNELS)
-                                     : peer->create_client(net, address, Session::CHANNELS);
-                if (error == OK) out = peer;
-                return error;
-            };
+        return in_process_transport(std::move(net), LOBBY);
     }
 
     // A peer with its own tree and services; with a world, the world scene starts as the game starts it.
