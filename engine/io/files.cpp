@@ -171,12 +171,19 @@ Error Files::write_file(const String& path, const uint8_t* data, size_t size, bo
     return e;
 }
 
-Error Files::replace_atomically(const String& path, const uint8_t* data, size_t size) {
+Error Files::replace_atomically(const String& path, const uint8_t* data, size_t size, unsigned mode) {
     if (FileFaults::should_fail(FileFaults::OPEN_WRITE)) return fail(ERR_FILE_CANT_OPEN, path, ENOSPC);
     String temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return fail(open_error(errno), path, errno);
-    ::fchmod(fd, 0644);
+    // The temporary file is made readable by its user alone and only then widened, so a private file is
+    // never readable by others on its way.
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(ERR_FILE_CANT_WRITE, path, reason);
+    }
     Error e = FileFaults::should_fail(FileFaults::WRITE) ? fail(ERR_FILE_CANT_WRITE, temp, ENOSPC)
                                                          : write_all(fd, data, size, temp);
     if (e == OK) {

@@ -41,13 +41,19 @@ public:
 
     // Replaces `path` so that it holds either its old content or the whole new one, whatever fails: the
     // data goes to a temporary file beside it, which is flushed to the disk and renamed over `path`, and
-    // then the folder itself is flushed so the rename survives a power cut.
-    [[nodiscard]] static Error replace_atomically(const String& path, const uint8_t* data, size_t size);
-    [[nodiscard]] static Error replace_atomically(const String& path, const PackedByteArray& data) {
-        return replace_atomically(path, data.data(), data.size());
+    // then the folder itself is flushed so the rename survives a power cut. The file gets the permission
+    // bits `mode`; PRIVATE for what only its user may read.
+    static constexpr unsigned SHARED = 0644;
+    static constexpr unsigned PRIVATE = 0600;
+    [[nodiscard]] static Error replace_atomically(const String& path, const uint8_t* data, size_t size,
+                                                  unsigned mode = SHARED);
+    [[nodiscard]] static Error replace_atomically(const String& path, const PackedByteArray& data,
+                                                  unsigned mode = SHARED) {
+        return replace_atomically(path, data.data(), data.size(), mode);
     }
-    [[nodiscard]] static Error replace_text_atomically(const String& path, std::string_view text) {
-        return replace_atomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    [[nodiscard]] static Error replace_text_atomically(const String& path, std::string_view text,
+                                                       unsigned mode = SHARED) {
+        return replace_atomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), mode);
     }
 
     // Flushes the folder that holds `path` to the disk, so a rename into it survives a power cut.
