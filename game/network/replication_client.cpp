@@ -399,6 +399,8 @@ void Replication::_on_end(const Array& args) {
     if (Session::runs_rules(this) || _ended) return;
     if (args[0].get_type() != Variant::BOOL || args[1].get_type() != Variant::STRING) return;
     _ended = true;
+    // The run is over: no seat waits for this client any more.
+    if (Session* session = _session()) session->forget_seat();
     Node* world = _world.get();
     auto* menu = world ? world->get_node_as<GameMenu>("GameMenu") : nullptr;
     if (menu)

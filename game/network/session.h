@@ -45,7 +45,7 @@ public:
     // Most roster members, host included; the transport admits one fewer clients.
     static constexpr int LIMIT = 5;
     // The version a client registers with; every peer of a session speaks the same one.
-    static constexpr int64_t PROTOCOL = 11;
+    static constexpr int64_t PROTOCOL = 12;
     // Transport channels 1 to CHANNELS, besides the default channel 0.
     static constexpr int CHANNELS = 4;
     // Bounds of a connected peer's time-out, in milliseconds.
@@ -60,6 +60,8 @@ public:
     static constexpr uint64_t REGISTER_MS = 10000;
     static constexpr uint64_t CONNECT_MS = 12000;
     static constexpr uint64_t LOADING_MS = 25000;
+    // Input silence after which a present member's seat may be claimed by a rejoin under its name.
+    static constexpr uint64_t SEAT_STALE_MS = 3000;
 
     static inline const String NO_SEAT{
         "That expedition has already begun, and has no seat under your name. Returning? Use the name you "
@@ -73,6 +75,8 @@ public:
         "Connection timed out. The lobby may be full or already playing."};
     static inline const String LOST_CONNECTION{"Lost connection to the host."};
     static inline const String HOST_LEFT{"The host left the expedition."};
+    // Why a co-op run is lost when every character is down.
+    static inline const String PARTY_FALLEN{"The party has fallen."};
 
     // A guest's character whose last input frame is older than this stops.
     static constexpr uint64_t SILENCE_MS = 500;
@@ -109,7 +113,8 @@ public:
     bool active = false;   // a host or client session exists
     bool playing = false;  // a co-op run has begun, until the session ends
     // Peer id to roster member (seat, name, role, ready, prestige, boons, and absent/fell while away). Its
-    // insertion order is the order of the actors and of the seat search.
+    // insertion order is the order of the actors and of the seat search. The seat is the peer id the member
+    // first registered with and never changes; the key is the member's current peer id.
     Dictionary roster;
     // Peer id to that peer's player character, one per roster member while playing, in roster order.
     std::vector<std::pair<int64_t, ObjectRef<Player>>> actors;
@@ -143,6 +148,7 @@ public:
     int64_t local_peer() const;
     // The peer is one this session can call and its connection is fully established.
     bool peer_connected(int64_t peer) const;
+    // The member's connection broke after the launch and its seat waits for it; false for no such member.
     bool is_absent(int64_t peer) const;
     // True while the host runs a guest's command: interface sounds then go to that guest.
     bool routes_feedback() const;
@@ -182,6 +188,8 @@ public:
     // returns this peer to the title. Keeps the reason as `status`, signals changed and, with a reason,
     // failed.
     void disconnect_session(const String& reason = String());
+    // The run this client played has ended: the key of its seat is no longer worth keeping.
+    void forget_seat();
 
     // A roster member's shown name: the nickname trimmed of surrounding white space and cut to
     // NAME_LIMIT characters, "Player" when nothing is left.
@@ -207,6 +215,23 @@ private:
     void _loaded();
     void _launch();
     void _told_to_leave(const Array& args);
+    void _seat(const Array& args);
+    // Draws the key of a member's seat and hands it to that member's client alone.
+    void _issue_seat_key(int64_t peer);
+
+    // Seats, absence, rejoining and the party's defeat (session_seats.cpp).
+    void _park(int64_t peer);
+    void _notice(const String& text);
+    void _rejoin(int64_t sender, const Array& args);
+    // The roster key of the seat that a rejoin under `name` with `key` may take, 0 when none.
+    int64_t _vacant_seat(const String& name, int64_t sender, const Variant& key) const;
+    bool _holds_key(const Dictionary& member, int64_t peer, const Variant& key) const;
+    void _reseat(int64_t from, int64_t to);
+    void _resume(int64_t peer);
+    void _rekey_actors();
+    void _defeat_test();
+    void _drop_stalled_rejoins(uint64_t now);
+    Dictionary* _member(int64_t peer);
 
     // The play traffic (session_play.cpp).
     void _register_play_calls();
@@ -268,4 +293,10 @@ private:
     std::map<int64_t, Window> _action_times;
     // When the host last passed on a ping of each guest.
     std::map<int64_t, uint64_t> _ping_times;
+    // The host's key of each seat but its own, by seat; never sent in the roster, logged or shown.
+    std::map<int64_t, PackedByteArray> _seat_keys;
+    // Rejoined clients that have not loaded yet, with when they were told to begin.
+    std::map<int64_t, uint64_t> _rejoining;
+    // Where this client joined, for the key it keeps: an address and port, or an online room's code.
+    String _place;
 };

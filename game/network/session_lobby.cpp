@@ -17,31 +17,18 @@
 #include "game/network/online_lobby.h"
 #include "game/network/relay_bridge.h"
 #include "game/network/replication.h"
+#include "game/network/seat_key.h"
 #include "game/network/session.h"
+#include "game/network/session_names.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/profile.h"
 #include "game/services/services.h"
 #include "game/ui/player_plate.h"
 #include "game/world/world.h"
 
+using namespace SessionNames;
+
 namespace {
-
-const StringName REGISTER("_register");
-const StringName ROSTER("_roster");
-const StringName READY_REQUEST("_ready_request");
-const StringName BEGIN("_begin");
-const StringName LOADED("_loaded");
-const StringName LAUNCH("_launch");
-const StringName TOLD_TO_LEAVE("_told_to_leave");
-
-const Variant SEAT("seat");
-const Variant NAME("name");
-const Variant ROLE("role");
-const Variant READY("ready");
-const Variant PRESTIGE("prestige");
-const Variant BOONS("boons");
-const Variant ABSENT("absent");
-const Variant FELL("fell");
 
 MultiplayerAPI::RemoteCall lobby_call(MultiplayerAPI::SenderRule sender, int min_args, int max_args) {
     MultiplayerAPI::RemoteCall call;
@@ -81,7 +68,7 @@ void Session::_register_calls() {
     auto expose = [&api](const StringName& name, const MP::RemoteCall& config, MP::Handler handler) {
         (void)api.register_call(name, config, std::move(handler));
     };
-    expose(REGISTER, lobby_call(MP::SENDER_ANY_PEER, 3, 5), [this](const Array& a) { _register(a); });
+    expose(REGISTER, lobby_call(MP::SENDER_ANY_PEER, 3, 6), [this](const Array& a) { _register(a); });
     expose(ROSTER, lobby_call(MP::SENDER_HOST_ONLY, 1, 1), [this](const Array& a) { _roster(a); });
     expose(READY_REQUEST, lobby_call(MP::SENDER_ANY_PEER, 1, 1),
            [this](const Array& a) { _ready_request(a); });
@@ -90,6 +77,7 @@ void Session::_register_calls() {
     expose(LAUNCH, lobby_call(MP::SENDER_HOST_ONLY, 0, 0), [this](const Array&) { _launch(); });
     expose(TOLD_TO_LEAVE, lobby_call(MP::SENDER_HOST_ONLY, 1, 1),
            [this](const Array& a) { _told_to_leave(a); });
+    expose(SEAT_KEY, lobby_call(MP::SENDER_HOST_ONLY, 1, 1), [this](const Array& a) { _seat(a); });
 
     api.peer_connected.connect([this](int64_t peer) { _on_peer_connected(peer); }, this);
     api.peer_disconnected.connect([this](int64_t peer) { _peer_left(peer); }, this);
@@ -159,6 +147,9 @@ Error Session::join(const String& address, int port) {
     Error error = _open(false, address, port);
     if (error != OK) return error;
     _connected_at = Clock::get_ticks_msec();
+    // An online room is the same place whatever loopback port its bridge takes this time.
+    _place =
+        online && online->enabled ? SeatKey::place_of_room(online->code) : SeatKey::place_of(address, port);
     status = "Connecting...";
     changed.emit();
     return OK;
@@ -195,9 +186,12 @@ void Session::_on_connected_to_server() {
     Profile* profile = Services::profile(get_tree());
     const int64_t prestige = profile ? profile->prestige(calling) : 0;
     const Array loadout = profile ? as_list(profile->loadout(calling)) : Array();
-    _tell(HOST_PEER, REGISTER,
-          Array{Variant(PROTOCOL), Variant(display_name), Variant(calling), Variant(prestige),
-                Variant(loadout)});
+    Array registration{Variant(PROTOCOL), Variant(display_name), Variant(calling), Variant(prestige),
+                       Variant(loadout)};
+    // Only to the place that gave the key: another host must never learn it.
+    const PackedByteArray key = SeatKey::kept_for(_place);
+    if (!key.empty()) registration.push_back(Variant(key));
+    _tell(HOST_PEER, REGISTER, registration);
 }
 
 void Session::_on_peer_connected(int64_t peer) {
@@ -214,9 +208,7 @@ void Session::_register(const Array& args) {
     const Variant prestige = args.size() > 3 ? args[3] : Variant(int64_t(0));
     const Variant boons = args.size() > 4 ? args[4] : Variant(Array());
     if (playing) {
-        // Gap: a registration while playing is a rejoin that looks for the seat kept under the sent name
-        // and hands it to the sender; seats are not part of this build, so there is never one.
-        _tell(sender, TOLD_TO_LEAVE, Array{Variant(NO_SEAT)});
+        _rejoin(sender, args);
         return;
     }
     // A wrongly typed argument is refused like a wrong version: the sender speaks another game.
@@ -235,6 +227,7 @@ void Session::_register(const Array& args) {
                                           {READY, false},
                                           {PRESTIGE, clean_prestige(prestige)},
                                           {BOONS, as_list(Boons::sanitized(boons))}});
+    _issue_seat_key(sender);
     _broadcast_roster();
     changed.emit();
 }
@@ -284,7 +277,7 @@ void Session::_roster(const Array& args) {
     if (!is_client()) return;
     if (!is_roster(args[0])) return;
     roster = args[0].to_dictionary();
-    // Gap: the actors are re-keyed by seat here, with seats and rejoining, which are not part of this build.
+    _rekey_actors();
     status = "Waiting for the host to begin.";
     _connected_at.reset();
     changed.emit();
@@ -408,7 +401,7 @@ void Session::bind_world(Node* world_root) {
         }
         actor->add_child(PlayerPlate::create(actor, member->get(NAME, Variant(String())).to_string(),
                                              Color(1.0f, 1.0f, 1.0f, 1.0f)));
-        // Gap: the actor's `died` reaches the party's defeat test, which comes with seats and rejoining.
+        if (on_host) actor->died.connect([this] { _defeat_test(); }, this);
     }
     // Every peer's world has the same children by now, so the ids the replication gives agree.
     world_root->add_child(new Replication());
@@ -425,7 +418,10 @@ void Session::_loaded() {
     const int64_t sender = _api->get_remote_sender_id();
     if (!roster.has(key_of(sender))) return;
     ready_peers.set(key_of(sender), true);
-    // Gap: an absent member's load resumes its seat, which comes with seats and rejoining.
+    if (is_absent(sender)) {
+        _resume(sender);
+        return;
+    }
     _try_launch();
 }
 
@@ -446,11 +442,16 @@ void Session::_peer_left(int64_t peer) {
     _unregistered.erase(peer);
     if (!active || is_client()) return;
     if (playing && !_loading_at) {
-        // Gap: after the launch a member's departure keeps its seat and parks its character, which comes
-        // with seats and rejoining; until then the member stays on the roster.
+        // After the launch the member keeps its seat, absent, and its character waits parked.
+        if (!roster.has(key_of(peer))) return;
+        _rejoining.erase(peer);
+        _park(peer);
+        _defeat_test();
         return;
     }
     if (!roster.erase(key_of(peer))) return;
+    // Before the launch a seat goes with its member; its seat is its peer id.
+    _seat_keys.erase(peer);
     ready_peers.erase(key_of(peer));
     _forget_peer(peer);
     for (auto it = actors.begin(); it != actors.end();) {
@@ -464,7 +465,7 @@ void Session::_peer_left(int64_t peer) {
     _broadcast_roster();
     changed.emit();
     if (playing) {
-        // Gap: the party's defeat test runs here, with seats and rejoining.
+        _defeat_test();
         _try_launch();
     }
 }
@@ -486,6 +487,7 @@ void Session::_check_deadlines() {
         it = _unregistered.erase(it);
         if (peer_connected(peer) && !roster.has(key_of(peer))) _drop(peer);
     }
+    _drop_stalled_rejoins(now);
     if (playing && _loading_at && now - *_loading_at > LOADING_MS) {
         // At once, not by a graceful farewell: the others must not wait on a stalled transport's time-out.
         std::vector<int64_t> stalled;
@@ -505,6 +507,9 @@ void Session::_told_to_leave(const Array& args) {
     _leaving = true;
     // Not now: the transport is still delivering this very call.
     const String reason = args[0].to_string();
+    // The host closed the expedition: no seat waits any more. Any other reason leaves the key, as the seat
+    // may still be there to take.
+    if (reason == HOST_LEFT) forget_seat();
     call_deferred([this, reason] {
         if (_leaving && active) disconnect_session(reason);
     });
@@ -542,6 +547,8 @@ void Session::disconnect_session(const String& reason) {
     _input_times.clear();
     _action_times.clear();
     _ping_times.clear();
+    _seat_keys.clear();
+    _rejoining.clear();
     _leaving = false;
     _port = 0;
     status = reason;

@@ -16,18 +16,13 @@
 #include "game/network/acting_peer_scope.h"
 #include "game/network/replication.h"
 #include "game/network/session.h"
+#include "game/network/session_names.h"
 #include "game/world/map_area.h"
 #include "game/world/world_map.h"
 
-namespace {
+using namespace SessionNames;
 
-const StringName INPUT_FRAME("input_frame");
-const StringName COMMAND("_command");
-const StringName PING("_ping");
-const StringName SHOW_LETTER("show_letter");
-const StringName ACTION_RESULT("action_result");
-const StringName PLAYER_HURT("_player_hurt");
-const StringName UI_SOUND("_ui_sound");
+namespace {
 
 MultiplayerAPI::RemoteCall play_call(MultiplayerAPI::SenderRule sender,
                                      MultiplayerPeer::TransferMode transfer, int channel, int min_args,

@@ -264,13 +264,14 @@ void Survival::_on_wave_completed() {
 }
 
 void Survival::_on_player_died() {
+    // In a co-op run the party's defeat test decides, the waking after the dawn included: it hears every
+    // character's fall, this player's among them, and one fall must not wake the fallen twice.
+    const Session* session = Services::session(get_tree());
+    if (session && session->playing) return;
     if (_aubrel) {
         wake_fallen();
         return;
     }
-    // In a co-op run the party's defeat check decides.
-    const Session* session = Services::session(get_tree());
-    if (session && session->playing) return;
     const Player* player = _player.get();
     StringName cause = player ? player->killed_by : StringName();
     const Campfire* fire = _fire.get();

@@ -12,6 +12,11 @@
 //   play: a pile of wood lies beside the guest's place; the guest selects its third hotbar slot, interacts
 //         and pings the atlas, and the host prints its copy of the guest's selected slot and pack.
 //   ids: each peer prints its replication's id table, one line per tracked entity: id, kind, position.
+//   rejoin: the host gives the guest's character 4 wood; once its pack shows them, the guest prints
+//         "before at X Y wood N", leaves, joins again and, back in its seat, prints "own at X Y wood N".
+//         The host prints "back seat S at X Y wood N" when the seat is taken again.
+//   crash: as rejoin, but after "before" the guest hangs until it is killed; a guest started with
+//         "return" on the same data folder then joins and prints "own" as above.
 //   online: the lobby, met through the lobby service at ORIGIN (whose certificate FILE is trusted besides
 //         the system's) and its relay: the host creates a room and prints "code CODE" first instead of
 //         its port; the guest joins by CODE.
@@ -86,7 +91,8 @@ bool parse(int argc, char** argv, Options& out) {
     if (argc % 2 != 1 || (role != "host" && role != "guest")) return false;
     out.host = role == "host";
     if (out.scenario == "online") return !out.api.empty() && (out.host || !out.code.empty());
-    return out.scenario == "lobby" || out.scenario == "play" || out.scenario == "ids";
+    return out.scenario == "lobby" || out.scenario == "play" || out.scenario == "ids" ||
+           out.scenario == "rejoin" || out.scenario == "crash" || out.scenario == "return";
 }
 
 // The roster and the party as this peer holds them, one line each, the same on every peer of a run.
@@ -145,6 +151,33 @@ void print_ids(const Session& session) {
     std::fflush(stdout);
 }
 
+// What the host gives the guest's character in the rejoining scenarios.
+constexpr int64_t GIVEN_WOOD = 4;
+// The rejoining guest looks at its own character once replication had this long to bring it back.
+constexpr uint64_t SETTLE_MS = 1500;
+
+void print_character(const char* what, const Player& player) {
+    const Vector2 at = player.get_global_position();
+    std::printf("%s at %.1f %.1f wood %d\n", what, at.x, at.y, player.inventory->count(Items::WOOD));
+    std::fflush(stdout);
+}
+
+// The host's copy of the guest's character once its seat is present under another id than the seat's.
+const Player* retaken(const Session& session) {
+    for (const auto& [key, ref] : session.actors) {
+        const Player* actor = ref.get();
+        if (actor && key != Session::HOST_PEER && key != actor->seat && !session.is_absent(key) &&
+            session.ready_peers.has(Variant(key)))
+            return actor;
+    }
+    return nullptr;
+}
+
+Player* own_character(const Session& session) {
+    Node* world = session.world.get();
+    return world ? world->get_node_as<Player>("Entities/Player") : nullptr;
+}
+
 void lay_pile(Node* world) {
     Node* entities = world ? world->get_node_or_null("Entities") : nullptr;
     if (!entities) return;
@@ -195,6 +228,11 @@ int main(int argc, char** argv) {
     bool told_code = false;
 
     const bool play = options.scenario == "play";
+    // The scenarios in which the guest's seat is left and taken again.
+    const bool seats =
+        options.scenario == "rejoin" || options.scenario == "crash" || options.scenario == "return";
+    bool left = false;
+    uint64_t back_at = 0;
     bool asked_ready = false;
     bool acted = false;
     bool looked = false;
@@ -225,11 +263,14 @@ int main(int argc, char** argv) {
             print_party(*session);
             launched_at = Clock::get_ticks_msec();
             if (options.scenario == "ids") print_ids(*session);
-            if (!play) {
-                if (!options.host) break;
-            } else {
-                lay_pile(session->world.get());
+            if (seats && options.host && session->actors.size() == 2) {
+                if (Player* guest = session->actors[1].second.get())
+                    guest->inventory->add(Items::WOOD, GIVEN_WOOD);
             }
+            if (play)
+                lay_pile(session->world.get());
+            else if (!seats && !options.host)
+                break;
         }
         const uint64_t since = launched_at != 0 ? Clock::get_ticks_msec() - launched_at : 0;
         if (play && launched_at != 0 && !options.host && !acted && since >= GUEST_ACTS_MS) {
@@ -244,6 +285,39 @@ int main(int argc, char** argv) {
         if (play && options.host && launched_at != 0 && !looked && since >= HOST_LOOKS_MS) {
             looked = true;
             print_copy(*session);
+        }
+        if (seats && launched_at != 0) {
+            if (options.host) {
+                if (back_at == 0) {
+                    if (const Player* guest = retaken(*session)) {
+                        std::printf("back seat %lld", static_cast<long long>(guest->seat));
+                        print_character("", *guest);
+                        back_at = Clock::get_ticks_msec();
+                    }
+                } else if (Clock::get_ticks_msec() - back_at >= SETTLE_MS + HOST_LINGER_MS) {
+                    // The guest looks at itself SETTLE_MS after its pack came back, and then leaves first.
+                    break;
+                }
+            } else if (Player* own = own_character(*session);
+                       own && own->inventory->count(Items::WOOD) == GIVEN_WOOD) {
+                if (back_at == 0) back_at = Clock::get_ticks_msec();
+                if (Clock::get_ticks_msec() - back_at >= SETTLE_MS) {
+                    if (options.scenario == "return" || left) {
+                        print_character("own", *own);
+                        break;
+                    }
+                    print_character("before", *own);
+                    // A hung machine: no more frames, until the check kills it.
+                    while (options.scenario == "crash") std::this_thread::sleep_for(std::chrono::seconds(1));
+                    session->disconnect_session();
+                    left = true;
+                    back_at = 0;
+                    launched_at = 0;
+                    if (session->join("127.0.0.1", options.port) != OK) return 1;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
         }
         // The guest leaves first, once its commands are out; the host leaves after it has looked.
         const uint64_t stay = !play          ? HOST_LINGER_MS

@@ -182,7 +182,7 @@ private:
         (void)Json::parse(q.body.empty() ? String("{}") : q.body, body);
         const Dictionary* fields = body.get_if<Dictionary>();
         if (op == "create" || op == "join") {
-            if (!fields || fields->get(Variant("protocol")) != Variant(int64_t(11)))
+            if (!fields || fields->get(Variant("protocol")) != Variant(int64_t(12)))
                 return fail(r, 400, "protocol_mismatch");
             Room* room = nullptr;
             if (op == "create") {

@@ -36,7 +36,7 @@ TEST_F(OnlineLobbyOpening, CleansTheInviteAndSendsNothingForAnythingButTenDigits
     EXPECT_EQ(seen[0].path, "/v1/rooms/AB12CDE34F/join");
     EXPECT_EQ(seen[0].content_type, "application/json");
     EXPECT_EQ(seen[0].authorization, "");
-    EXPECT_EQ(seen[0].body, R"({"name":"Ash","protocol":11})");
+    EXPECT_EQ(seen[0].body, R"({"name":"Ash","protocol":12})");
     EXPECT_EQ(session->status, "That room has closed or the code is incorrect.");
 
     for (const char* invite : {"ab12cde34", "ab12cde34f0", "ab12cde34g", "   "}) {

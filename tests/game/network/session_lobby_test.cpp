@@ -78,32 +78,32 @@ TEST_F(SessionLobbyTest, RegistrationAdmitsOnlyWellFormedGuests) {
     };
     const Variant ranger(StringName("ranger"));
     const Row rows[] = {
-        {"a plain guest", Array{int64_t(11), "Ash", ranger, int64_t(7), Array()}, true, "Ash", 7, Array()},
-        {"no prestige or boons", Array{int64_t(11), "Ash", ranger}, true, "Ash", 0, Array()},
-        {"a name of spaces", Array{int64_t(11), "   ", ranger}, true, "Player", 0, Array()},
-        {"30 characters", Array{int64_t(11), letters("a", 30), ranger}, true, letters("a", 24), 0, Array()},
-        {"30 two-byte letters", Array{int64_t(11), letters("\xC3\xA9", 30), ranger}, true,
+        {"a plain guest", Array{int64_t(12), "Ash", ranger, int64_t(7), Array()}, true, "Ash", 7, Array()},
+        {"no prestige or boons", Array{int64_t(12), "Ash", ranger}, true, "Ash", 0, Array()},
+        {"a name of spaces", Array{int64_t(12), "   ", ranger}, true, "Player", 0, Array()},
+        {"30 characters", Array{int64_t(12), letters("a", 30), ranger}, true, letters("a", 24), 0, Array()},
+        {"30 two-byte letters", Array{int64_t(12), letters("\xC3\xA9", 30), ranger}, true,
          letters("\xC3\xA9", 24), 0, Array()},
-        {"prestige 1500", Array{int64_t(11), "Ash", ranger, int64_t(1500)}, true, "Ash", 999, Array()},
-        {"prestige 3.0", Array{int64_t(11), "Ash", ranger, 3.0}, true, "Ash", 0, Array()},
-        {"prestige as text", Array{int64_t(11), "Ash", ranger, "12"}, true, "Ash", 0, Array()},
+        {"prestige 1500", Array{int64_t(12), "Ash", ranger, int64_t(1500)}, true, "Ash", 999, Array()},
+        {"prestige 3.0", Array{int64_t(12), "Ash", ranger, 3.0}, true, "Ash", 0, Array()},
+        {"prestige as text", Array{int64_t(12), "Ash", ranger, "12"}, true, "Ash", 0, Array()},
         {"unknown boons and more than a loadout",
-         Array{int64_t(11), "Ash", ranger, int64_t(0),
+         Array{int64_t(12), "Ash", ranger, int64_t(0),
                Array{StringName("no_such_boon"), StringName("watchman"), "watchman", StringName("watchman"),
                      StringName("watchman"), StringName("watchman")}},
          true, "Ash", 0, Array{StringName("watchman"), StringName("watchman"), StringName("watchman")}},
-        {"another protocol", Array{int64_t(10), "Ash", ranger}, false, "", 0, Array()},
-        {"the legacy calling id", Array{int64_t(11), "Ash", StringName("orlisk")}, false, "", 0, Array()},
-        {"a calling outside the catalogue", Array{int64_t(11), "Ash", StringName("wizard")}, false, "", 0,
+        {"another protocol", Array{int64_t(11), "Ash", ranger}, false, "", 0, Array()},
+        {"the legacy calling id", Array{int64_t(12), "Ash", StringName("orlisk")}, false, "", 0, Array()},
+        {"a calling outside the catalogue", Array{int64_t(12), "Ash", StringName("wizard")}, false, "", 0,
          Array()},
-        {"the role as text", Array{int64_t(11), "Ash", "ranger"}, false, "", 0, Array()},
-        {"the version as a real", Array{11.0, "Ash", ranger}, false, "", 0, Array()},
-        {"the version as text", Array{"11", "Ash", ranger}, false, "", 0, Array()},
-        {"the nickname as a name", Array{int64_t(11), StringName("Ash"), ranger}, false, "", 0, Array()},
-        {"the nickname as a number", Array{int64_t(11), int64_t(5), ranger}, false, "", 0, Array()},
-        {"the boons as a record", Array{int64_t(11), "Ash", ranger, int64_t(0), Dictionary()}, false, "", 0,
+        {"the role as text", Array{int64_t(12), "Ash", "ranger"}, false, "", 0, Array()},
+        {"the version as a real", Array{12.0, "Ash", ranger}, false, "", 0, Array()},
+        {"the version as text", Array{"12", "Ash", ranger}, false, "", 0, Array()},
+        {"the nickname as a name", Array{int64_t(12), StringName("Ash"), ranger}, false, "", 0, Array()},
+        {"the nickname as a number", Array{int64_t(12), int64_t(5), ranger}, false, "", 0, Array()},
+        {"the boons as a record", Array{int64_t(12), "Ash", ranger, int64_t(0), Dictionary()}, false, "", 0,
          Array()},
-        {"the boons as text", Array{int64_t(11), "Ash", ranger, int64_t(0), "watchman"}, false, "", 0,
+        {"the boons as text", Array{int64_t(12), "Ash", ranger, int64_t(0), "watchman"}, false, "", 0,
          Array()},
     };
     for (const Row& r : rows) {
@@ -145,7 +145,7 @@ TEST_F(SessionLobbyTest, ASecondRegistrationDropsTheGuest) {
     Stranger& guest = add_stranger();
     guest.speaks({"_register", "_roster"});
     ASSERT_TRUE(run_until([&] { return guest.connected(); }));
-    const Array args{int64_t(11), "Ash", Variant(StringName("ranger"))};
+    const Array args{int64_t(12), "Ash", Variant(StringName("ranger"))};
     EXPECT_EQ(guest.api.rpc_id(Session::HOST_PEER, StringName("_register"), args), OK);
     frames(5);
     ASSERT_EQ(host.session->roster.size(), 2);
@@ -377,7 +377,7 @@ TEST_F(SessionLobbyTest, AGuestTakesOnlyARosterOfTheMembersShape) {
     ASSERT_TRUE(run_until([&] { return !host.heard.empty(); }));
     EXPECT_EQ(host.heard[0].first, "_register");
     EXPECT_EQ(host.heard[0].second,
-              (Array{int64_t(11), "Ash", Variant(StringName("ranger")), int64_t(0), Array()}));
+              (Array{int64_t(12), "Ash", Variant(StringName("ranger")), int64_t(0), Array()}));
     const int64_t id = host.api.get_peers().front();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/game_process.h"
@@ -39,6 +41,13 @@ protected:
         host_run.output = host_run.output.substr(first.size() + 1);
     }
 };
+
+// The line of `lines` that begins with `start`, empty when none does.
+std::string line_of(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines)
+        if (line.rfind(start, 0) == 0) return line;
+    return {};
+}
 
 // The driver played its part to the end, within the time limit; otherwise says what it wrote.
 testing::AssertionResult ended_well(const GameRun& run) {
@@ -101,4 +110,72 @@ TEST_F(ReplicationHostTwoProcess, BothProcessesGiveTheCoopWorldTheSameIds) {
     EXPECT_NE(std::find(on_host.begin(), on_host.end(), "id p2 kind Player at 144.0 100.0"), on_host.end());
     EXPECT_NE(std::find(on_host.begin(), on_host.end(), "id quest_alchemist kind Alchemist at 1950.0 775.0"),
               on_host.end());
+}
+
+using SessionSeatsTwoProcess = TwoProcessTest;
+
+namespace {
+
+// Where the guest stood and what it carried, "at X Y wood N", from a line that ends with it.
+std::string stance(const std::string& line) {
+    const size_t at = line.find(" at ");
+    return at == std::string::npos ? std::string() : line.substr(at + 1);
+}
+
+}  // namespace
+
+TEST_F(SessionSeatsTwoProcess, TheGuestLeavesMidRunAndJoinsAgainToItsCharacterWhereItStoodWithItsPack) {
+    GameRun host, guest;
+    play("rejoin", 90.0, host, guest);
+    ASSERT_TRUE(ended_well(host) && ended_well(guest));
+    const std::string before = line_of(lines_of(guest.output), "before ");
+    ASSERT_FALSE(before.empty()) << guest.output;
+    EXPECT_NE(before.find(" wood 4"), std::string::npos) << before;
+    EXPECT_NE(line_of(lines_of(guest.output), "own ").find(" wood 4"), std::string::npos) << guest.output;
+    EXPECT_EQ(line_of(lines_of(host.output), "back "), "back seat 2 " + stance(before)) << host.output;
+}
+
+TEST_F(SessionSeatsTwoProcess, AGuestKilledMidRunIsBackInANewProcessOnTheSameDataFolder) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+    std::string folder = (std::filesystem::temp_directory_path() / "quorvel-seat-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    auto shared = [folder] {
+        setenv("QUORVEL_RESOURCES", QUORVEL_RESOURCE_ROOT, 1);
+        setenv("QUORVEL_DATA_DIR", folder.c_str(), 1);
+    };
+    auto resources = [] { setenv("QUORVEL_RESOURCES", QUORVEL_RESOURCE_ROOT, 1); };
+    GameProcess host(QUORVEL_COOP_DRIVER, {"--role", "host", "--port", "0", "--scenario", "crash"},
+                     resources);
+    ASSERT_TRUE(host.started());
+    const std::string first = host.read_line(deadline);
+    ASSERT_EQ(first.rfind("port ", 0), 0u) << first;
+    const std::string port = first.substr(5);
+    std::string before;
+    {
+        GameProcess guest(QUORVEL_COOP_DRIVER, {"--role", "guest", "--port", port, "--scenario", "crash"},
+                          shared);
+        ASSERT_TRUE(guest.started());
+        while (before.empty()) {
+            const std::string line = guest.read_line(deadline);
+            if (line.empty()) break;
+            if (line.rfind("before ", 0) == 0) before = line;
+        }
+        ASSERT_FALSE(before.empty());
+        // Killed without a word: the host hears nothing more from it.
+        guest.finish(Clock::now());
+    }
+    // The hung seat may be claimed once its input has been silent for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    GameProcess again(QUORVEL_COOP_DRIVER, {"--role", "guest", "--port", port, "--scenario", "return"},
+                      shared);
+    ASSERT_TRUE(again.started());
+    const GameRun guest_run = again.finish(deadline);
+    const GameRun host_run = host.finish(deadline);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    ASSERT_TRUE(ended_well(guest_run) && ended_well(host_run));
+    EXPECT_NE(line_of(lines_of(guest_run.output), "own ").find(" wood 4"), std::string::npos)
+        << guest_run.output;
+    EXPECT_EQ(line_of(lines_of(host_run.output), "back "), "back seat 2 " + stance(before))
+        << host_run.output;
 }
