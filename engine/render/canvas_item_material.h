@@ -18,4 +18,9 @@ public:
     static std::shared_ptr<CanvasItemMaterial> shared(BlendMode blend, LightMode light = LIGHT_MODE_NORMAL);
     static std::shared_ptr<CanvasItemMaterial> additive() { return shared(BLEND_ADD); }
     static std::shared_ptr<CanvasItemMaterial> unshaded() { return shared(BLEND_MIX, LIGHT_MODE_UNSHADED); }
+
+protected:
+    std::shared_ptr<Material> _duplicate() const override {
+        return std::make_shared<CanvasItemMaterial>(get_blend_mode(), get_light_mode());
+    }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/io/resource.h"
 
 // How a canvas item's pixels are combined with what lies beneath, whether 2D lights reach them, and
@@ -18,6 +20,15 @@ public:
     void set_light_mode(LightMode mode) { _light_mode = mode; }
     // True for materials drawn by a shader of their own, which sees one texture per draw call.
     virtual bool has_shader() const { return false; }
+    // An independent copy of the same kind: what is set on it from here on leaves this one alone.
+    std::shared_ptr<Material> duplicate() const { return _duplicate(); }
+
+protected:
+    virtual std::shared_ptr<Material> _duplicate() const;
+    void _copy_modes_to(Material& copy) const {
+        copy._blend_mode = _blend_mode;
+        copy._light_mode = _light_mode;
+    }
 
 private:
     BlendMode _blend_mode = BLEND_MIX;

@@ -73,8 +73,7 @@ std::shared_ptr<Texture2D> ShaderMaterial::get_shader_texture(const String& name
 
 std::shared_ptr<ShaderMaterial> ShaderMaterial::duplicate() const {
     auto copy = std::make_shared<ShaderMaterial>();
-    copy->set_blend_mode(get_blend_mode());
-    copy->set_light_mode(get_light_mode());
+    _copy_modes_to(*copy);
     copy->_shader = _shader;
     copy->_values = _values;
     copy->_textures = _textures;

@@ -37,6 +37,9 @@ public:
     bool get_path(const String& path, Variant& out) const;
     bool set_path(const String& path, const Variant& value);
 
+protected:
+    std::shared_ptr<Material> _duplicate() const override { return duplicate(); }
+
 private:
     std::shared_ptr<Shader> _shader;
     std::map<String, Variant> _values;

@@ -468,10 +468,10 @@ void PlayerAnimation::_start_cross_fade(double seconds) {
     if (!outgoing) return;
     _transition->set_texture(outgoing);
     _transition->set_offset(_sprite->get_offset());
-    // Gap: the outgoing frame should hold its own copy of the arm shader's material, so the weapon's
-    // changes to the live one do not reach it; materials learn to duplicate with ShaderMaterial (the
-    // materials and lights work). Until then it shares the live material.
-    _transition->set_material(_sprite->get_material());
+    // The outgoing frame keeps the arm shader's values of its own moment: the weapon goes on writing the
+    // live material for the incoming frame.
+    std::shared_ptr<Material> live = _sprite->get_material();
+    _transition->set_material(live ? live->duplicate() : nullptr);
     _transition->set_scale(Vector2(1, 1));
     _fade_from_scale = _pixel_scale;
     _transition->show();

@@ -99,6 +99,32 @@ TEST(ShaderMaterial, DuplicatesKeepTheirOwnValues) {
     EXPECT_EQ(b->get_shader_parameter("flash_color"), Variant(Color(1.0f, 0.5f, 0.25f, 1.0f)));
 }
 
+// A holder that knows only that it has some material (the figure's outgoing frame) copies it whole: the
+// copy keeps the kind, the modes and the values of the moment, and goes its own way after.
+TEST(Material, ACopyThroughTheBaseKeepsItsKindAndGoesItsOwnWay) {
+    auto shader = std::make_shared<ShaderMaterial>(make_shader(FLASH));
+    shader->set_blend_mode(Material::BLEND_ADD);
+    shader->set_shader_parameter("amount", 0.5);
+    std::shared_ptr<Material> base = shader;
+    auto copy = std::dynamic_pointer_cast<ShaderMaterial>(base->duplicate());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, shader);
+    EXPECT_EQ(copy->get_blend_mode(), Material::BLEND_ADD);
+    EXPECT_EQ(copy->get_shader(), shader->get_shader());
+    shader->set_shader_parameter("amount", 0.9);
+    EXPECT_EQ(copy->get_shader_parameter("amount"), Variant(0.5));
+
+    std::shared_ptr<Material> modes =
+        CanvasItemMaterial::shared(Material::BLEND_SUB, Material::LIGHT_MODE_UNSHADED);
+    std::shared_ptr<Material> own = modes->duplicate();
+    ASSERT_NE(dynamic_cast<CanvasItemMaterial*>(own.get()), nullptr);
+    EXPECT_NE(own, modes);
+    EXPECT_EQ(own->get_blend_mode(), Material::BLEND_SUB);
+    EXPECT_EQ(own->get_light_mode(), Material::LIGHT_MODE_UNSHADED);
+    own->set_blend_mode(Material::BLEND_MIX);
+    EXPECT_EQ(modes->get_blend_mode(), Material::BLEND_SUB) << "the shared instance is left alone";
+}
+
 TEST(ShaderMaterial, RefusesUnknownNamesAndWrongKindsWithOneWarningEach) {
     Log::reset();
     ShaderMaterial m(make_shader(FLASH));
