@@ -33,10 +33,14 @@ PlayerHands::HandRecord PlayerHands::pose(const StringName& animation, int frame
     return from_dictionary(record.to_dictionary());
 }
 
-std::shared_ptr<Image> PlayerHands::clean_sheet(const StringName& animation) {
+std::shared_ptr<Texture2D> PlayerHands::clean_sheet_texture(const StringName& animation) {
     std::shared_ptr<SpriteFrames> set = frames();
     if (set->get_frame_count(animation) == 0) return nullptr;
     auto atlas = std::dynamic_pointer_cast<AtlasTexture>(set->get_frame_texture(animation, 0));
-    auto sheet = atlas ? std::dynamic_pointer_cast<ImageTexture>(atlas->get_atlas()) : nullptr;
+    return atlas ? atlas->get_atlas() : nullptr;
+}
+
+std::shared_ptr<Image> PlayerHands::clean_sheet(const StringName& animation) {
+    auto sheet = std::dynamic_pointer_cast<ImageTexture>(clean_sheet_texture(animation));
     return sheet ? sheet->get_image() : nullptr;
 }

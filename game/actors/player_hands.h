@@ -38,6 +38,8 @@ public:
     static Vector2 grip(const HandRecord& record) { return record.grip; }
     // The sheet on which the first frame of the animation lies; null when the set lacks it.
     static std::shared_ptr<Image> clean_sheet(const StringName& animation);
+    // The same sheet as the texture it is drawn from, for the rig's bones and the arm shader.
+    static std::shared_ptr<Texture2D> clean_sheet_texture(const StringName& animation);
 
     // The record as the frame set file stores it (a dictionary of points, a rectangle and a flag).
     static HandRecord from_dictionary(const Dictionary& d);

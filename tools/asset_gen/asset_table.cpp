@@ -368,7 +368,7 @@ void add_figures(std::vector<AssetEntry>& t) {
     AssetEntry underlay =
         image("assets/generated/ovrek/underlay.png", AssetFamily::FIGURE_UNDERLAY, "ovrek", 0);
     underlay.width = AssetTable::CLASSIC_WIDTH * 5;
-    underlay.height = AssetTable::CLASSIC_HEIGHT;
+    underlay.height = AssetTable::CLASSIC_HEIGHT * 2;
     underlay.columns = 5;
     t.push_back(underlay);
     // The calling screen's standing pictures, painted from the same figures.

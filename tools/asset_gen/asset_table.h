@@ -24,7 +24,7 @@ enum class AssetFamily {
     FIGURE_SET,       // a figure's whole frame set: a calling's, the direwolf's, or the classic five-view set
     FIGURE_PORTRAIT,  // a calling's standing picture facing south-east, from its own figure
     CALLING_CARD,     // a calling's mood-card sheet: its figure in a dark scene inside the hall's region
-    FIGURE_UNDERLAY,  // the classic figure's body without its tool arm, one column per view
+    FIGURE_UNDERLAY,  // the classic figure's body without a tool arm: a column per view, a row per arm
     SPIDER_SHEET,     // one action of a spider colour, its frames in a grid of cells
     BLOODROT_FRAME,   // one frame of the Entity: key its state and view ("Walk/east"), tier the frame
     LIGHT_TEXTURE,    // the shared soft light

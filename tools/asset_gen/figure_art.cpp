@@ -471,8 +471,8 @@ void paint_person(Painter& painter, const FigureLook& look, const FigurePose& po
                              }});
         }
     };
-    arm(pose.shoulder_l, pose.elbow_l, pose.hand_l, false);
-    if (arms == Arms::BOTH) arm(pose.shoulder_r, pose.elbow_r, pose.hand_r, true);
+    if (arms != Arms::WITHOUT_LEFT) arm(pose.shoulder_l, pose.elbow_l, pose.hand_l, false);
+    if (arms != Arms::WITHOUT_RIGHT) arm(pose.shoulder_r, pose.elbow_r, pose.hand_r, true);
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.depth < b.depth; });
     for (const Item& it : items) it.draw();

@@ -10,8 +10,8 @@
 // their frame sets (sheets and description), their standing portraits and the classic figure's underlay.
 namespace FigureArt {
 
-// Which arm to leave out (the classic underlay paints the body without its tool arm).
-enum class Arms { BOTH, WITHOUT_RIGHT };
+// Which arm to leave out (the classic underlay paints the body without the arm that carries the tool).
+enum class Arms { BOTH, WITHOUT_RIGHT, WITHOUT_LEFT };
 
 // Paints one frame of a person figure at `proj`.
 void paint_person(Painter& p, const FigureLook& look, const FigurePose& pose, const FigureProjection& proj,

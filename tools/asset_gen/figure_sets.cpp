@@ -183,17 +183,21 @@ void paint_card(Painter& p, const AssetEntry& entry) {
 
 void paint_underlay(Painter& p, const AssetEntry& entry) {
     FigureLook look = figure_look("ovrek");
-    const int w = AssetTable::CLASSIC_WIDTH;
-    for (int v = 0; v < entry.columns; ++v) {
-        double facing = CLASSIC_OCTANTS[v] * PI / 4;
-        FigurePose pose = figure_pose(look, "idle", 0, 4, facing);
-        FigureProjection proj;
-        proj.scale = 2.6;
-        proj.root = {static_cast<double>(v * w + AssetTable::CLASSIC_PIVOT_X),
-                     static_cast<double>(AssetTable::CLASSIC_PIVOT_Y)};
-        proj.facing = facing;
-        paint_person(p, look, pose, proj, "idle", Arms::WITHOUT_RIGHT);
-    }
+    const int w = AssetTable::CLASSIC_WIDTH, h = AssetTable::CLASSIC_HEIGHT;
+    // The first row leaves out the right arm, which carries the tool in the eastward views; the second
+    // the left, which carries it when the westward views show the painting mirrored.
+    const Arms rows[2] = {Arms::WITHOUT_RIGHT, Arms::WITHOUT_LEFT};
+    for (int row = 0; row < 2; ++row)
+        for (int v = 0; v < entry.columns; ++v) {
+            double facing = CLASSIC_OCTANTS[v] * PI / 4;
+            FigurePose pose = figure_pose(look, "idle", 0, 4, facing);
+            FigureProjection proj;
+            proj.scale = 2.6;
+            proj.root = {static_cast<double>(v * w + AssetTable::CLASSIC_PIVOT_X),
+                         static_cast<double>(row * h + AssetTable::CLASSIC_PIVOT_Y)};
+            proj.facing = facing;
+            paint_person(p, look, pose, proj, "idle", rows[row]);
+        }
 }
 
 }  // namespace FigureArt
