@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "engine/io/resource_loader.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/sprite2d.h"
 #include "game/actors/player_animation.h"
 #include "game/audio/sfx.h"
 #include "game/items/items.h"
@@ -31,9 +34,9 @@ void PlayerWeapon::_ready() {
     // trail behind the figure.
     set_physics_interpolated(false);
     _find_figure();
+    _build_parts();
     _apply_art();
-    // Gap: the arm rig, the tool sprite, the trail and the body shader on the figure, and the rest pose
-    // they are drawn in, need the weapon's presentation (WeaponTrail), not built yet.
+    present(INF);
 }
 
 void PlayerWeapon::_find_figure() {
@@ -43,8 +46,15 @@ void PlayerWeapon::_find_figure() {
 
 void PlayerWeapon::_process(double delta) {
     _draw_in += delta;
-    // Gap: drawing the held tool at the swing time interpolated between `_previous_elapsed` and `_elapsed`
-    // needs the weapon's presentation, not built yet.
+    double time = _elapsed;
+    if (is_swinging()) {
+        // Frames fall between ticks: the picture runs on from the last tick by the share of the next one
+        // already passed. In hit-stop both clocks are equal and it stands still.
+        SceneTree* tree = get_tree();
+        double f = tree ? tree->get_physics_interpolation_fraction() : 1.0;
+        time = _previous_elapsed + (_elapsed - _previous_elapsed) * f;
+    }
+    present(time);
 }
 
 bool PlayerWeapon::can_swing() const {
@@ -59,8 +69,11 @@ bool PlayerWeapon::swing(Vector2 aim, bool force) {
     PlayerAnimation* figure = _figure.get();
     _chained = is_swinging() && figure && figure->is_combat_pose() &&
                PlayerAnimation::octant_of(dir) == figure->get_octant();
-    // Gap: a chained swing starts its arm path from the hand point and blade angle last drawn, which the
-    // weapon's presentation keeps; it is not built yet.
+    if (_chained) {
+        // The arm carries on from where it was last seen instead of snapping back to rest.
+        _chain_hand = _last_hand;
+        _chain_angle = _last_angle;
+    }
     _direction = dir;
     const Items::ToolRecord& tool = Items::tool(_equipped);
     // A bow's shot is played by the strike when the arrow leaves, not at the start of the draw.
@@ -144,12 +157,25 @@ void PlayerWeapon::equip(StringName weapon, bool flourish) {
 void PlayerWeapon::_apply_art() {
     const ToolArt* art = TOOL_ART.find(_equipped);
     if (!art) art = TOOL_ART.find(Items::FISTS);
-    if (!art || art->image.empty()) return;
+    _art = art;
+    if (!art || art->image.empty()) {
+        if (_tool) {
+            _tool->set_texture(nullptr);
+            _tool->hide();
+        }
+        return;
+    }
     // Each equip made a fresh record, so filling in this tool's blade points leaves other tools alone.
     _timing.heel = art->heel;
     _timing.edge = art->edge;
-    // Gap: showing the tool's image in the hand socket (flipped when mirrored, scaled, its grip on the
-    // socket's origin) needs the weapon's presentation, not built yet.
+    if (!_tool) return;
+    _tool->set_texture(ResourceLoader::load<Texture2D>(art->image));
+    _tool->set_flip_h(art->mirrored);
+    auto scale = static_cast<float>(art->scale);
+    _tool->set_scale(Vector2(scale, scale));
+    // The grip point lies on the socket's origin, so the socket turns the tool about the hand.
+    _tool->set_position(-art->grip * scale);
+    _tool->show();
 }
 
 PlayerWeapon::BodyPose PlayerWeapon::body_pose(double time) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <limits>
+#include <memory>
 
 #include "engine/core/color.h"
 #include "engine/core/object.h"
@@ -11,6 +13,11 @@
 #include "game/items/id_table.h"
 
 class PlayerAnimation;
+class Polygon2D;
+class ShaderMaterial;
+class Sprite2D;
+class Texture2D;
+class WeaponTrail;
 
 // The tool in a player's hand and the clock of its swing. The owner advances it on every physics tick;
 // a swing runs through wind-up, cock, drive, follow-through and recovery at times set by the tool's swing
@@ -20,6 +27,15 @@ class PlayerAnimation;
 //
 // Every peer runs the swings of every player it shows, so its swing and equip sounds are made locally by
 // each peer and never sent to others.
+//
+// On every drawn frame it draws the held tool. Over a full-view set it draws nothing: the figure paints
+// the whole swing. Over the classic set it lays a small rig over the painted figure: the painted tool arm
+// again as two textured bones and a hand, posed by two-bone inverse kinematics along a keyed swing path,
+// the tool's image in a socket in the hand (growing and turning into it after a flourish), the fading
+// ribbon of the blade, and the figure's arm shader told where the painted arm lies so it is drawn round.
+// All of it is worked out in the classic frame's own pixels and placed by the figure's own transform.
+//
+// Children, back to front: "Trail", "Socket" (holding "Tool"), "UpperArm", "Forearm", "Hand".
 class PlayerWeapon : public Node2D {
     QCLASS(PlayerWeapon, Node2D)
 public:
@@ -31,6 +47,16 @@ public:
     static constexpr double EQUIP_PITCH_SWORD = 1.1;
     static constexpr double EQUIP_PITCH_OTHER = 0.85;
     static inline const StringName EQUIP_CUE{"equip"};
+
+    // The classic frame's point on the figure's origin.
+    static inline const Vector2 PIVOT{168, 344};
+    static constexpr double REST_ANGLE = 1.2341;
+    static constexpr double RAISED_ANGLE = -2.05;
+    static constexpr double COCKED_ANGLE = -2.22;
+    static constexpr double DRAW_SECONDS = 0.24;
+    static constexpr int TRAIL_SAMPLES = 14;
+    static inline const String ARM_SHADER{"assets/shaders/weapon_arm"};
+    static inline const String UNDERLAY{"assets/generated/ovrek/underlay.png"};
 
     // Times in seconds from the start of a swing; windup < cocked < impact < follow < cancel < duration.
     struct Timing {
@@ -80,6 +106,25 @@ public:
         double squash = 0.0;
     };
 
+    // The classic figure's views in the order of the underlay's columns.
+    static const std::array<StringName, 5> UNDERLAY_VIEWS;
+
+    // Where the hand is and how the blade is turned at a moment of the swing, in frame pixels.
+    struct KeyPose {
+        Vector2 hand;
+        double angle = REST_ANGLE;
+    };
+
+    // The four corners of a bone from a to b: widths at each end across it, reaching `overlap` past both.
+    static std::array<Vector2, 4> bone_outline(Vector2 a, Vector2 b, double width_a, double width_b,
+                                               double overlap);
+    // The hand point k brought within what an arm of these bones can reach from the shoulder without
+    // stretching or folding flat.
+    static Vector2 reach_limit(Vector2 k, Vector2 shoulder, double upper, double lower);
+    // The elbow of an arm whose hand lies at `hand`, bent to the side the painting bends it to.
+    static Vector2 solve_elbow(Vector2 shoulder, Vector2 hand, double upper, double lower,
+                               Vector2 source_elbow, Vector2 source_grip);
+
     PlayerWeapon();
 
     bool is_swinging() const { return _elapsed < _timing.duration; }
@@ -95,6 +140,10 @@ public:
     // Takes the id by value: the pending tool is handed in here and is cleared before it is read.
     void equip(StringName weapon, bool flourish = false);
     BodyPose body_pose(double time) const;
+    // Draws the weapon at a swing time; infinity draws the rest pose.
+    void present(double time);
+    // The keyed hand point and blade angle at a swing time, over the classic frame last prepared.
+    KeyPose key_pose(double time) const;
 
     // Read by others.
     const StringName& get_equipped() const { return _equipped; }
@@ -110,6 +159,18 @@ public:
     bool is_chained() const { return _chained; }
     // Seconds since the last equip with flourish; infinity before any.
     double get_draw_in_clock() const { return _draw_in; }
+    // The hand point and blade angle last drawn, where a chained swing sets out from.
+    Vector2 get_last_hand() const { return _last_hand; }
+    double get_last_angle() const { return _last_angle; }
+    WeaponTrail* get_trail() const { return _trail; }
+    Node2D* get_socket() const { return _socket; }
+    Sprite2D* get_tool_sprite() const { return _tool; }
+    Polygon2D* get_upper_arm() const { return _upper; }
+    Polygon2D* get_forearm() const { return _forearm; }
+    Sprite2D* get_hand_sprite() const { return _hand; }
+    std::shared_ptr<ShaderMaterial> get_arm_material() const { return _arm_material; }
+    // How many times the frame-dependent part of the pose has been worked out.
+    int get_pose_preparations() const { return _preparations; }
 
     // After the player's swing reaches its blow, with the swing's direction.
     Signal<Vector2> impact;
@@ -122,8 +183,33 @@ public:
     static void _bind(ClassInfo& info);
 
 private:
+    // Everything that depends only on the figure's frame, worked out once per change of it.
+    struct PoseCache {
+        bool valid = false;
+        StringName animation;
+        int frame = -1;
+        int octant = -1;
+        bool walking = false;
+        Vector2 grip;
+        Vector2 shoulder;
+        Vector2 elbow;
+        bool back = false;
+        bool hand_visible = false;
+        double upper = 0.0;
+        double lower = 0.0;
+        std::array<Vector2, 4> upper_outline{};
+        std::array<Vector2, 4> forearm_outline{};
+        Vector2 hand_corner;
+    };
+
     void _find_figure();
+    void _build_parts();
     void _apply_art();
+    void _take_transform(Vector2 position, double rotation, Vector2 scale, double skew);
+    void _present_nothing();
+    void _prepare_pose();
+    void _update_trail(double time);
+    bool _holds_arm_shader() const;
 
     StringName _equipped;
     Timing _timing;
@@ -137,4 +223,20 @@ private:
     StringName _pending;
     double _draw_in = INF;
     ObjectRef<PlayerAnimation> _figure;
+
+    WeaponTrail* _trail = nullptr;
+    Node2D* _socket = nullptr;
+    Sprite2D* _tool = nullptr;
+    Polygon2D* _upper = nullptr;
+    Polygon2D* _forearm = nullptr;
+    Sprite2D* _hand = nullptr;
+    std::shared_ptr<ShaderMaterial> _arm_material;
+    // The art row in use: the equipped tool's, or the fists' for a tool without one.
+    const ToolArt* _art = nullptr;
+    PoseCache _pose;
+    int _preparations = 0;
+    Vector2 _last_hand;
+    double _last_angle = REST_ANGLE;
+    Vector2 _chain_hand;
+    double _chain_angle = REST_ANGLE;
 };
