@@ -18,6 +18,10 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/viewport.h"
+#include "game/actors/player_animation.h"
+#include "game/actors/player_hands.h"
+#include "game/actors/player_weapon.h"
+#include "game/items/items.h"
 
 namespace {
 
@@ -206,6 +210,39 @@ void BM_LitFrame(benchmark::State& state) {
 BENCHMARK(BM_LitFrame)
     ->Name("BM_LitFrame/40lights_2000sprites_20x64particles")
     ->Unit(benchmark::kMillisecond);
+
+// One classic figure swinging a sword, drawn on frames whose pose is already worked out: the key pose, the
+// arm's inverse kinematics, the two bones and the trail's fourteen samples, as every drawn frame costs.
+void BM_WeaponPresent(benchmark::State& state) {
+    SceneTree tree;
+    auto* bearer = new Node2D();
+    auto* figure = new PlayerAnimation();
+    figure->set_name("Visual");
+    figure->set_carries_lantern(false);
+    figure->set_frames(PlayerHands::frames());
+    bearer->add_child(figure);
+    auto* weapon = new PlayerWeapon();
+    weapon->set_name("Weapon");
+    bearer->add_child(weapon);
+    tree.get_root()->add_child(bearer);
+    weapon->equip(Items::WOOD_SWORD);
+    figure->set_combat_pose(true);
+    figure->face(Vector2(1, 0));
+    weapon->swing(Vector2(1, 0.3f));
+    // The trail's window is full and still growing here.
+    const double times[] = {0.2, 0.205, 0.21, 0.215};
+    int i = 0;
+    weapon->present(times[0]);
+    int prepared = weapon->get_pose_preparations();
+    for (auto _ : state) {
+        weapon->present(times[i++ & 3]);
+        Vector2 hand = weapon->get_last_hand();
+        benchmark::DoNotOptimize(hand);
+    }
+    state.counters["preparations"] = weapon->get_pose_preparations() - prepared;
+    state.counters["placeholder_set"] = PlayerHands::frames()->is_placeholder() ? 1 : 0;
+}
+BENCHMARK(BM_WeaponPresent)->Name("BM_WeaponPresent/classic_sword_swing")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
