@@ -23,6 +23,7 @@
 #include "game/network/session.h"
 #include "game/services/services.h"
 #include "tests/game/actors/player_fixture.h"
+#include "tests/support/resource_root.h"
 #include "tests/support/tick_hook.h"
 
 namespace {
@@ -584,8 +585,13 @@ TEST_F(PlayerTest, TheFigureLeansAndSquashesWithTheSwingAndFacesItsDirection) {
     EXPECT_NEAR(weapon->get_direction().x, -1.0, 1e-6);
 }
 
+// Over the painted classic figure the weapon takes the figure's own transform, hop included.
 TEST_F(PlayerTest, TheHopLiftsTheWeaponWithTheFigure) {
+    ScopedResourceRoot generated(QUORVEL_RESOURCE_ROOT);
     spawn();
+    // An id without a set of its own shows the classic figure.
+    player->animation()->set_calling(StringName("ovrek"));
+    ASSERT_FALSE(player->animation()->has_full_views());
     PlayerTestAccess::timed(*player).jump_remaining = Player::JUMP_DURATION;
     tick(10);
     EXPECT_LT(player->weapon->get_position().y, -10.0f);
