@@ -160,6 +160,9 @@ void add_world_art(std::vector<AssetEntry>& t) {
     // The camp's fire pit, stones round crossed logs: 100 px across, its foot at (64, 104), where the
     // flames stand.
     t.push_back(image("assets/environment/campfire.png", AssetFamily::PROP, "campfire", 128));
+    // The engineer's placed turret from above, turned by the game about (64, 83.2), its barrel along
+    // -0.95 rad: the game draws 0.88 of its width 64 px wide.
+    t.push_back(image("assets/turret.png", AssetFamily::PROP, "turret", 128));
     // Eight frames of 128 x 128 in one row, each with its flames rising from (64, 104).
     AssetEntry flames =
         image("assets/generated/pixel/campfire_flames.png", AssetFamily::FLAME_SHEET, "campfire", 128);

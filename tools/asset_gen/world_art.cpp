@@ -6,6 +6,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "tools/asset_gen/device_art.h"
 #include "tools/asset_gen/item_art.h"
 
 using namespace Palette;
@@ -291,6 +292,10 @@ void WorldArt::paint_structure(Painter& p, const AssetEntry& entry) {
 }
 
 void WorldArt::paint_prop(Painter& p, const AssetEntry& entry) {
+    if (entry.key == "turret") {
+        DeviceArt::paint_turret(p, entry);
+        return;
+    }
     if (entry.key == "campfire") {
         paint_fire_pit(p);
         return;

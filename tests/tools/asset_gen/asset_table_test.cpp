@@ -371,3 +371,35 @@ TEST(AssetTable, TheQuestsPicturesStandOnTheirFeetAndSpanTheirWidths) {
         EXPECT_EQ(stray, 0);
     }
 }
+
+TEST(AssetTable, TheTurretsBarrelPointsAlongItsForwardAngleFromItsPivot) {
+    const AssetEntry* entry = AssetTable::find("assets/turret.png");
+    ASSERT_NE(entry, nullptr);
+    Surface img(root_path(*entry));
+    ASSERT_TRUE(img.ok());
+    const double fx = 0.5 * img.width(), fy = 0.65 * img.height();
+    // How far from the pivot the picture stays solid along a way.
+    auto reach = [&](double angle) {
+        int last = 0;
+        for (int d = 0; d < img.width(); ++d) {
+            const int x = static_cast<int>(std::lround(fx + d * std::cos(angle)));
+            const int y = static_cast<int>(std::lround(fy + d * std::sin(angle)));
+            if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) break;
+            if (img.alpha(x, y) > 200) last = d;
+        }
+        return last;
+    };
+    // The barrel reaches far out along -0.95 rad and farther than along any other way a quarter turn off.
+    const int barrel = reach(-0.95);
+    EXPECT_GT(barrel, 0.38 * img.width());
+    for (double off : {1.57, 3.14, -1.57}) EXPECT_LT(reach(-0.95 + off), barrel - 8) << off;
+    // The game maps 0.88 of the width to the drawn width: the solid part spans about that much.
+    int left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.alpha(x, y) > 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_NEAR(right - left + 1, 0.88 * img.width(), 0.12 * img.width());
+}
