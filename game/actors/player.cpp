@@ -9,6 +9,7 @@
 #include "game/actors/lantern.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/player_weapon.h"
+#include "game/fx/turret_placement.h"
 #include "game/items/items.h"
 #include "game/network/acting_peer_scope.h"
 #include "game/network/session.h"
@@ -184,8 +185,9 @@ void Player::_ready() {
     _view.animation = get_node_as<PlayerAnimation>("Visual");
     _view.lantern = get_node_as<Lantern>("Lantern");
     _build_presentation();
-    // Gap: the turret placement preview "TurretPlacement", with this player as its `player`, is made here;
-    // the engineer's turret is not built yet.
+    auto* placement = new TurretPlacement();
+    placement->player = this;
+    add_child(placement);
     inventory->slots_changed.connect([this] { _sync_held(); }, this);
     if (_view.animation) {
         _view.knight_height = _view.animation->get_artwork_height();

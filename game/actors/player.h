@@ -21,6 +21,7 @@
 #include "game/items/id_table.h"
 #include "game/items/items.h"
 
+class EngineerTurret;
 class Node2D;
 class PlayerAnimation;
 class PlayerWeapon;
@@ -424,6 +425,8 @@ public:
     static constexpr double CAST_TOLERANCE = 0.3;
     static constexpr int64_t TURRET_CHARGES = 3;
     static constexpr double TURRET_RECHARGE = 18.0;
+    // Turrets a player may have standing at once; placing another takes the oldest down.
+    static constexpr size_t TURRETS = 3;
     // The share of the level bonus that the ground effects that tick take.
     static constexpr double GROUND_FLAT = 0.4;
 
@@ -524,6 +527,8 @@ public:
     double turret_bearing = 0.0;    // wrapped into [-pi, pi)
     int64_t turret_charges = TURRET_CHARGES;
     double turret_recharge = 0.0;
+    // The turrets this player placed, oldest first; one that has gone is dropped at the next placing.
+    std::vector<ObjectRef<EngineerTurret>> _engineer_turrets;
 
     // A press of a slot's key, the right button or an ability bar's button.
     void activate_ability(int64_t slot);
@@ -538,6 +543,8 @@ public:
     double skill_cooldown(int64_t slot) const;
     double skill_duration(int64_t slot) const;
     bool skill_armed(int64_t slot) const;
+    // The skill armed and waiting for its click, empty when none is.
+    const StringName& armed_skill() const { return _armed; }
     // The calling whose skills apply: the role itself, in wolf form too.
     StringName skill_role() const;
     // The first slot, in slot order, that holds the skill; -1 when none does.

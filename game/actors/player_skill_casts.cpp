@@ -2,17 +2,21 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/core/math_funcs.h"
 #include "engine/core/random.h"
 #include "engine/core/rect2.h"
 #include "engine/scene/scene_tree.h"
+#include "game/actors/engineer_turret.h"
+#include "game/actors/engineer_volley.h"
 #include "game/actors/holy_fire_bolt.h"
 #include "game/actors/holy_wave.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/actors/player_animation.h"
 #include "game/actors/ranger_arrow.h"
+#include "game/actors/spike_bomb.h"
 #include "game/audio/sfx.h"
 #include "game/building/structure.h"
 #include "game/fx/combat_fx.h"
@@ -24,6 +28,8 @@ using Cast = PlayerSkillCasts::Cast;
 using Steps = PlayerSkillCasts::Steps;
 
 constexpr Vector2 UP{0.0f, -1.0f};
+// What each shot of an engineer's volley hurts, before growth with level.
+constexpr double VOLLEY_DAMAGE = 8.0;
 constexpr Vector2 DOWN{0.0f, 1.0f};
 
 void act(const Cast& c, const char* action, double seconds) {
@@ -136,10 +142,19 @@ void defensive_forge(const Cast& c) {
 void turret_volley_cast(const Cast& c) {
     face_and_act(c, "deploy_turret", 1.0);
 }
-void turret_volley(const Cast&) {
-    // Gap: an engineer volley (three salvos of five turret shots fanned across 0.42 rad each way, 270 px
-    // each) is placed at the caster along `toward`, credited to it with damage (8); the engineer's devices
-    // are not built yet.
+// A fan of turret shots from the caster, its damage worked out now.
+void volley(const Cast& c, Vector2 direction) {
+    Node* host = c.host();
+    if (!host) return;
+    auto* v = new EngineerVolley();
+    v->direction = direction;
+    v->credit = &c.caster;
+    v->damage = c.caster.skill_damage(VOLLEY_DAMAGE);
+    v->set_position(c.caster.get_position());
+    host->add_child(v);
+}
+void turret_volley(const Cast& c) {
+    volley(c, c.toward);
 }
 
 void hammer_smash_cast(const Cast& c) {
@@ -170,9 +185,16 @@ void spike_bomb_cast(const Cast& c) {
     face_and_act(c, "deploy_turret", 0.7);
 }
 void spike_bomb(const Cast& c) {
+    Node* host = c.host();
+    if (host) {
+        auto* bomb = new SpikeBomb();
+        bomb->set_target(PlayerSkillCasts::landing(c.at(), c.point, SpikeBomb::RANGE));
+        bomb->credit = &c.caster;
+        bomb->set_damage(c.caster.skill_damage(static_cast<double>(SpikeBomb::DAMAGE)));
+        bomb->set_position(c.caster.get_position());
+        host->add_child(bomb);
+    }
     cue(c, "whoosh_heavy", c.at(), -4.0, 1.2);
-    // Gap: a spike bomb lobbed at the point at most 260 px along the line to it, credited to the caster
-    // with damage (45), is placed at the caster; the engineer's devices are not built yet.
 }
 
 void forgefire_cast(const Cast& c) {
@@ -196,8 +218,31 @@ void forgefire(const Cast& c) {
         built->apply_worn_tint();
         built->_show_health();
     }
-    // Gap: six engineer volleys, as for Deploy Turret with damage (8), go off from the caster at the
-    // angles 2 pi k / 6; the engineer's devices are not built yet.
+    // Fire in every direction, six fans round the caster.
+    for (int64_t k = 0; k < Player::FORGEFIRE_VOLLEYS; ++k)
+        volley(c, Vector2::from_angle(Math::TAU * static_cast<double>(k) /
+                                      static_cast<double>(Player::FORGEFIRE_VOLLEYS)));
+}
+
+// The placed turret: the oldest of too many comes down, and the new one watches the bearing the
+// player turned it to.
+void place_turret(const Cast& c) {
+    Node* host = c.host();
+    if (!host) return;
+    auto& standing = c.caster._engineer_turrets;
+    std::erase_if(standing, [](const ObjectRef<EngineerTurret>& t) {
+        return !t.get() || t.get()->is_queued_for_deletion();
+    });
+    while (standing.size() >= Player::TURRETS) {
+        if (EngineerTurret* oldest = standing.front().get()) oldest->queue_free();
+        standing.erase(standing.begin());
+    }
+    auto* turret = new EngineerTurret();
+    turret->owner_player = &c.caster;
+    turret->set_bearing(c.caster.turret_bearing);
+    turret->set_position(c.point - c.caster.get_global_position() + c.caster.get_position());
+    host->add_child(turret);
+    standing.push_back(turret);
 }
 
 // ---- cleric ----
@@ -293,6 +338,7 @@ const std::vector<Steps>& steps() {
         {StringName("holy_fire"), holy_fire_cast, holy_fire},
         {StringName("sanctified_ground"), sanctified_cast, sanctified_ground},
         {StringName("miracle"), prayer_cast, miracle},
+        {StringName("turret"), nullptr, place_turret},
     };
     return table;
 }
@@ -328,5 +374,4 @@ void PlayerSkillCasts::run(Player& caster, const StringName& skill, Vector2 poin
             return;
         }
     }
-    // Gap: the placed turret has no steps here yet, so its casts only arm and spend a charge.
 }
