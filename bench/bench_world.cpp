@@ -17,15 +17,18 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "game/actors/engineer_volley.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/actors/projectile.h"
 #include "game/actors/ranger_arrow.h"
+#include "game/actors/turret_shot.h"
 #include "game/building/blueprint.h"
 #include "game/building/builder.h"
 #include "game/building/structure.h"
 #include "game/game_scenes.h"
 #include "game/items/items.h"
+#include "game/items/player_class.h"
 #include "game/props/boulder.h"
 #include "game/props/campfire.h"
 #include "game/props/chest.h"
@@ -265,6 +268,21 @@ void BM_RouteGrid_Burst(benchmark::State& state) {
 }
 BENCHMARK(BM_RouteGrid_Burst)->Name("BM_RouteGrid/burst100/254x166")->Unit(benchmark::kMillisecond);
 
+// The valley as a night-29 Nightmare is about to begin: the world made current, the fire at the camp and
+// the player beside it. Answers the world root.
+Node* camp_for_night29(Valley& valley, Player* player) {
+    Node* world = valley.wave->get_parent();
+    valley.tree->set_current_scene(world);
+    auto* fire = new Campfire();
+    fire->set_name("Campfire");
+    valley.entities->add_child(fire);
+    player->set_name("Player");
+    player->set_position(Vector2(0.0f, 70.0f));
+    valley.entities->add_child(player);
+    valley.wave->level = 29;
+    return world;
+}
+
 // A whole night-29 Nightmare in the densest valley: the wave rises about the camp and hunts a player who
 // stands beside the fire and fells every creature that comes within its reach, until the last kill
 // ends it. Each physics tick is timed with the blows that follow it; the figure is the worst tick after
@@ -277,20 +295,12 @@ void BM_Nightmare_Night29(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<Valley> valley = grow_valley(true);
         SceneTree& tree = *valley->tree;
-        Node* world = valley->wave->get_parent();
-        tree.set_current_scene(world);
-        auto* fire = new Campfire();
-        fire->set_name("Campfire");
-        valley->entities->add_child(fire);
+        auto* player = new Player();
+        Node* world = camp_for_night29(*valley, player);
         auto* camera = new Camera2D();
         camera->set_name("Camera");
         world->add_child(camera);
-        auto* player = new Player();
-        player->set_name("Player");
-        player->set_position(Vector2(0.0f, 70.0f));
-        valley->entities->add_child(player);
         NightmareWave* wave = valley->wave;
-        wave->level = 29;
         tree.advance(SceneTree::PHYSICS_STEP);
 
         DimensionManager* realms = Services::dimension_manager(&tree);
@@ -339,6 +349,75 @@ BENCHMARK(BM_Nightmare_Night29)
     ->Name("BM_Nightmare/night29/player_at_fire")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// A level-15 engineer at the fire casts Forgefire into a night-29 wave once twenty of its creatures are
+// within the skill's reach, in the dense valley: the figure is the slowest physics tick while the six
+// volleys' 90 shots are out (the cast's own tick included), in milliseconds.
+void BM_Forgefire(benchmark::State& state) {
+    using Wall = std::chrono::steady_clock;
+    double worst_ms = 0.0, total_ms = 0.0;
+    int64_t ticks = 0, shots = 0, near = 0;
+    Random::seed_shared(29);
+    register_game_scenes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Valley> valley = grow_valley(true);
+        SceneTree& tree = *valley->tree;
+        auto* engineer = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
+        camp_for_night29(*valley, engineer);
+        engineer->take_role(PlayerClass::ENGINEER);
+        engineer->level = 15;
+        engineer->level_damage_bonus = 14;
+        NightmareWave* wave = valley->wave;
+        tree.advance(SceneTree::PHYSICS_STEP);
+        Services::dimension_manager(&tree)->set_realm(DimensionManager::NIGHTMARE);
+        // The wave walks in from the valley's edge; the cast waits for its front, a minute at most.
+        const double reach = engineer->effect_reach(Player::FORGEFIRE_RADIUS);
+        auto within = [&] {
+            int64_t n = 0;
+            for (NightmareSpider* s : wave->tracked())
+                if (s && !s->dead &&
+                    s->get_global_position().distance_to(engineer->get_global_position()) <= reach)
+                    ++n;
+            return n;
+        };
+        for (int tick = 0; tick < 60 * SceneTree::PHYSICS_TICKS_PER_SECOND && within() < 20; ++tick)
+            tree.advance(SceneTree::PHYSICS_STEP);
+        // Nothing bites the engineer while the figure is taken.
+        engineer->max_health = engineer->health = 1000000000;
+        near += within();
+        state.ResumeTiming();
+
+        // The cast, then until the last shot of the last salvo has flown its 270 px.
+        const int flight =
+            static_cast<int>(std::ceil((2 * EngineerVolley::SALVO_INTERVAL + EngineerVolley::RANGE / 600.0) /
+                                       SceneTree::PHYSICS_STEP)) +
+            2;
+        for (int tick = 0; tick <= flight; ++tick) {
+            const Wall::time_point begin = Wall::now();
+            if (tick == 0) {
+                engineer->cast(PlayerClass::T, engineer->get_global_position() + Vector2(0.0f, 100.0f));
+                for (Node* child : valley->entities->get_children())
+                    shots += dynamic_cast<TurretShot*>(child) != nullptr;
+            }
+            tree.advance(SceneTree::PHYSICS_STEP);
+            const double ms = std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
+            worst_ms = std::max(worst_ms, ms);
+            total_ms += ms;
+            ++ticks;
+        }
+        state.PauseTiming();
+        valley.reset();
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["worst_tick_ms"] = worst_ms;
+    state.counters["mean_tick_ms"] = ticks ? total_ms / static_cast<double>(ticks) : 0.0;
+    // The first salvo of each of the six fans leaves with the cast; the creatures within reach at the cast.
+    state.counters["first_salvo_shots"] = static_cast<double>(shots) / runs;
+    state.counters["creatures_in_reach"] = static_cast<double>(near) / runs;
+}
+BENCHMARK(BM_Forgefire)->Name("BM_Forgefire/night29/level15")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // ---- the field atlas ----
 
