@@ -28,9 +28,9 @@ using Cast = PlayerSkillCasts::Cast;
 using Steps = PlayerSkillCasts::Steps;
 
 constexpr Vector2 UP{0.0f, -1.0f};
+constexpr Vector2 DOWN{0.0f, 1.0f};
 // What each shot of an engineer's volley hurts, before growth with level.
 constexpr double VOLLEY_DAMAGE = 8.0;
-constexpr Vector2 DOWN{0.0f, 1.0f};
 
 void act(const Cast& c, const char* action, double seconds) {
     if (c.caster.animation()) c.caster.animation()->play_action(StringName(action), seconds);

@@ -32,6 +32,7 @@
 #include "game/services/services.h"
 #include "game/services/settings.h"
 #include "tests/support/canvas_window.h"
+#include "tests/support/pixel_count.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
@@ -110,19 +111,6 @@ int draw_projectiles_in_window() {
     return shot->save_png(SHOT.c_str()) == OK ? 0 : 5;
 }
 
-// The pixels within a box that match a test.
-template <class Test>
-int count(const Image& shot, Vector2 centre, int half_w, int half_h, Test test) {
-    int n = 0;
-    for (int dy = -half_h; dy <= half_h; ++dy)
-        for (int dx = -half_w; dx <= half_w; ++dx) {
-            const int x = static_cast<int>(centre.x) + dx, y = static_cast<int>(centre.y) + dy;
-            if (x < 0 || y < 0 || x >= W || y >= H) continue;
-            if (test(shot.get_pixel(x, y))) ++n;
-        }
-    return n;
-}
-
 bool bright(Color c) {
     return c.r + c.g + c.b > 0.9f;
 }
@@ -141,26 +129,26 @@ TEST(ProjectileWindow, TheSixKindsAndTheAimArrowsShowAtNight) {
     std::printf("the projectiles' screenshot: %s\n", SHOT.c_str());
 
     // The night itself is dark.
-    EXPECT_EQ(count(shot, Vector2(400, 40), 20, 10, bright), 0);
+    EXPECT_EQ(count_pixels(shot, Vector2(400, 40), 20, 10, bright), 0);
     // The glowing kinds show bright wherever they are. Three ticks of flight, drawn where the second left
     // them (the picture is taken right on a tick, which draws the tick before), move each 18 to 25 px on.
     const float moved = static_cast<float>(2 * SceneTree::PHYSICS_STEP);
-    EXPECT_GT(count(shot, FIRE_AT + Vector2(610 * moved, 0), 8, 8, bright), 20);
-    EXPECT_GT(count(shot, SHOT_AT + Vector2(600 * moved, 0), 4, 4, bright), 4);
-    EXPECT_GT(count(shot, WAVE_AT + Vector2(560 * moved, 560 * moved) * 0.7071f, 30, 30, bright), 40);
+    EXPECT_GT(count_pixels(shot, FIRE_AT + Vector2(610 * moved, 0), 8, 8, bright), 20);
+    EXPECT_GT(count_pixels(shot, SHOT_AT + Vector2(600 * moved, 0), 4, 4, bright), 4);
+    EXPECT_GT(count_pixels(shot, WAVE_AT + Vector2(560 * moved, 560 * moved) * 0.7071f, 30, 30, bright), 40);
     // The shadow bolt glows violet: more blue than green.
-    EXPECT_GT(count(shot, SHADOW_AT + Vector2(560 * moved, 0), 6, 6,
+    EXPECT_GT(count_pixels(shot, SHADOW_AT + Vector2(560 * moved, 0), 6, 6,
                     [](Color c) { return c.b > 0.6f && c.b > c.g + 0.2f; }),
               6);
     // The ranger's arrow is drawn 42 px above its point of flight, in the lantern's light.
     const Vector2 arrow = ARROW_AT + Vector2(760 * moved, -RangerArrow::HEIGHT);
-    EXPECT_GT(count(shot, arrow, 12, 4, [](Color c) { return c.r > 0.3f && c.r > c.b; }), 4);
+    EXPECT_GT(count_pixels(shot, arrow, 12, 4, [](Color c) { return c.r > 0.3f && c.r > c.b; }), 4);
     // The bow's aim arrow runs 520 px from the ranger toward the pointer in pale gold; the cleric's wave
     // arrow 380 px, up to the right toward the same pointer, in its pale yellow.
     const auto gold = [](Color c) { return c.r > 0.8f && c.g > 0.7f && c.b > 0.45f && c.b < c.g; };
-    EXPECT_GT(count(shot, RANGER + Vector2(300, 0), 20, 3, gold), 20);
-    EXPECT_GT(count(shot, RANGER + Vector2(505, 0), 6, 6, gold), 6) << "the head near 520 px";
-    EXPECT_EQ(count(shot, RANGER + Vector2(560, 0), 10, 3, gold), 0) << "and nothing past it";
+    EXPECT_GT(count_pixels(shot, RANGER + Vector2(300, 0), 20, 3, gold), 20);
+    EXPECT_GT(count_pixels(shot, RANGER + Vector2(505, 0), 6, 6, gold), 6) << "the head near 520 px";
+    EXPECT_EQ(count_pixels(shot, RANGER + Vector2(560, 0), 10, 3, gold), 0) << "and nothing past it";
     const Vector2 toward = (POINTER - CLERIC).normalized();
-    EXPECT_GT(count(shot, CLERIC + toward * 200.0f, 6, 6, gold), 6);
+    EXPECT_GT(count_pixels(shot, CLERIC + toward * 200.0f, 6, 6, gold), 6);
 }
