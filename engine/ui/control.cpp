@@ -57,7 +57,7 @@ void preset_offsets(float a_begin, float a_end, float size, float margin, float&
 Control::Control() {
     // Connected here rather than in _enter_tree, so a subclass that overrides the hook cannot cut the
     // control off from the interface's focus and hover.
-    tree_entered.connect([this] { Gui::of(get_tree())->_control_entered(); }, this);
+    tree_entered.connect([this] { Gui::of(get_tree())->_control_entered(this); }, this);
     tree_exiting.connect(
         [this] {
             if (Gui* gui = Gui::find(get_tree())) gui->_control_leaving(this);

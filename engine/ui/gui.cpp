@@ -93,12 +93,12 @@ void Gui::set_focus(Control* control) {
     }
 }
 
-void Gui::_control_entered() {
-    ++_controls_in_tree;
+void Gui::_control_entered(Control* control) {
+    _controls.push_back(control);
 }
 
 void Gui::_control_leaving(Control* control) {
-    --_controls_in_tree;
+    _controls.erase(std::remove(_controls.begin(), _controls.end(), control), _controls.end());
     if (_focus.get() == control) set_focus(nullptr);
     if (_hover.get() == control) _hover.reset();
     if (_capture.get() == control) _capture.reset();
@@ -112,7 +112,7 @@ std::vector<Control*> Gui::controls_in_draw_order() const {
         size_t order;
     };
     std::vector<Entry> entries;
-    if (_controls_in_tree <= 0) return {};
+    if (_controls.empty()) return {};
     std::vector<Node*> stack{_tree->get_root()};
     while (!stack.empty()) {
         Node* n = stack.back();
@@ -143,24 +143,51 @@ Control* Gui::control_at(Vector2 pos) const {
     return nullptr;
 }
 
-void Gui::layout() {
-    // Runs every frame and on every pointer event: with no interface in the tree there is
-    // nothing to lay out, and the walk would cost as much as the whole world.
-    if (_controls_in_tree <= 0) return;
-    std::vector<Node*> stack{_tree->get_root()};
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        // A hidden layer draws nothing and takes no input: its controls are laid out at the end of the
-        // frame in which it shows again, before anything is drawn.
-        if (auto* layer = dynamic_cast<CanvasLayer*>(n); layer && !layer->is_visible()) continue;
-        auto* c = dynamic_cast<Control*>(n);
-        if (c && !dynamic_cast<Control*>(c->get_parent())) {
-            c->update_layout();  // lays out its whole subtree
-            continue;
+namespace {
+
+// The path of child indices from the root down to a node.
+std::vector<int> tree_path(const Node* n) {
+    std::vector<int> path;
+    for (; n->get_parent(); n = n->get_parent()) path.push_back(n->get_index());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+}  // namespace
+
+std::vector<Control*> Gui::_layout_roots() const {
+    // A control lays out its whole subtree of controls, so only the outermost ones are laid out; one
+    // below any other control is reached through it or not at all, and one under a hidden layer waits.
+    std::vector<Control*> outermost;
+    for (Control* c : _controls) {
+        bool reached = true;
+        for (const Node* n = c->get_parent(); n && reached; n = n->get_parent()) {
+            if (dynamic_cast<const Control*>(n)) reached = false;
+            if (auto* layer = dynamic_cast<const CanvasLayer*>(n); layer && !layer->is_visible())
+                reached = false;
         }
-        for (Node* child : n->get_children()) stack.push_back(child);
+        if (reached) outermost.push_back(c);
     }
+    if (outermost.size() < 2) return outermost;
+    // A walk that takes the last child first meets them in the reverse of tree order.
+    std::vector<std::pair<std::vector<int>, Control*>> placed;
+    placed.reserve(outermost.size());
+    for (Control* c : outermost) placed.emplace_back(tree_path(c), c);
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < placed.size(); ++i) outermost[i] = placed[i].second;
+    return outermost;
+}
+
+void Gui::layout() {
+    // Runs every frame and on every pointer event: with no interface in the tree there is nothing to lay
+    // out. It starts from the controls themselves: a walk of the whole tree would cost as much as the
+    // world, which is mostly things that are not controls.
+    if (_controls.empty()) return;
+    std::vector<ObjectID> roots;
+    for (Control* c : _layout_roots()) roots.push_back(c->get_instance_id());
+    // Asked again before each: a layout pass may free controls.
+    for (ObjectID id : roots)
+        if (auto* c = dynamic_cast<Control*>(ObjectDB::get(id)); c && c->is_inside_tree()) c->update_layout();
 }
 
 void Gui::_frame() {

@@ -38,7 +38,7 @@ public:
     double tooltip_delay = 0.5;
     Control* get_tooltip() const { return _tooltip_panel.get(); }
 
-    void _control_entered();
+    void _control_entered(Control* control);
     void _control_leaving(Control* control);
 
 private:
@@ -49,6 +49,8 @@ private:
     Control* _next_in_order(Control* from, bool forward) const;
     void _set_hover(Control* control);
     void _frame();
+    // The controls that lay out the rest, in the order a walk of the tree meets them.
+    std::vector<Control*> _layout_roots() const;
     void _show_tooltip();
     void _hide_tooltip();
 
@@ -59,7 +61,9 @@ private:
     ObjectRef<Control> _tooltip_panel;
     ObjectRef<CanvasLayer> _tooltip_layer;
     int _buttons_down = 0;
-    int _controls_in_tree = 0;
+    // Every control in the tree, in the order they entered it; the interface's walks start from these
+    // rather than from the whole tree, which in a forest is mostly things that are not controls.
+    std::vector<Control*> _controls;
     Vector2 _mouse;
     double _hover_time = 0.0;
 };
