@@ -13,13 +13,16 @@
 #include "game/network/session.h"
 #include "game/props/campfire.h"
 #include "game/quests/quest_log.h"
+#include "game/services/profile.h"
 #include "game/services/services.h"
 #include "game/ui/aubrel_show.h"
 #include "game/ui/dawn_glitch.h"
 #include "game/ui/game_menu.h"
+#include "game/ui/hud.h"
 #include "game/ui/inventory_panel.h"
 #include "game/ui/letter_panel.h"
 #include "game/ui/map_screen.h"
+#include "game/ui/player_plate.h"
 #include "game/world/follow_camera.h"
 #include "game/world/forest_environment.h"
 #include "game/world/map_area.h"
@@ -63,6 +66,10 @@ void World::remove_flag(SceneTree* tree, const StringName& flag) {
 
 Player* World::_player() const {
     return get_node_as<Player>("Entities/Player");
+}
+
+Hud* World::_hud() const {
+    return get_node_as<Hud>("HUD");
 }
 
 Campfire* World::_fire() const {
@@ -117,9 +124,11 @@ void World::_start() {
     add_child(wave);
     _wave = wave;
 
-    // Gap: `bind_gameplay` (player, wave) of the HUD; the HUD is not built yet.
+    Hud* hud = _hud();
+    if (hud) hud->bind_gameplay(_player(), wave);
     // Gap: when `wanted` of TouchControls holds, TouchControls (with its `player`) becomes child
-    // "TouchControls" and the key hints "HUD/Layout/Bottom/Controls" are hidden; neither is built yet.
+    // "TouchControls" and the key hints "HUD/Layout/Bottom/Controls" are hidden; the touch layer is not
+    // built yet.
     auto* menu = new GameMenu();
     add_child(menu);
     _menu = menu;
@@ -127,7 +136,7 @@ void World::_start() {
     auto* builder = new Builder();
     builder->setup(_player(), entities);
     add_child(builder);
-    // Gap: `bind_building` of the HUD is called with the builder; the HUD is not built yet.
+    if (hud) hud->bind_building(builder);
 
     _bind_survival();
 
@@ -136,12 +145,13 @@ void World::_start() {
     auto* weather = new Weather();
     weather->bind(_fire(), _survival.get(), atmosphere.get());
     add_child(weather);
-    // Gap: `bind_weather` of the HUD with the weather; the HUD is not built yet.
+    if (hud) hud->bind_weather(weather);
 
     const Session* session = Services::session(get_tree());
-    if (!(session && session->active)) {
-        // Gap: in solo play the player carries a name plate made by `create` of PlayerPlate, showing
-        // `display_name` of Profile; name plates are not built yet.
+    if (Player* wanderer = _player(); wanderer && !(session && session->active)) {
+        const Profile* profile = Services::profile(get_tree());
+        wanderer->add_child(
+            PlayerPlate::create(wanderer, profile ? profile->display_name : String(), Color(1, 1, 1, 1)));
     }
 
     _bind_daylight();
@@ -172,7 +182,7 @@ void World::_start() {
     the_entity->setup(_player(), _fire());
     add_child(the_entity);
     music->bind(_player(), _fire(), the_entity);
-    // Gap: `bind_entity` of the HUD is called here; the HUD is not built yet.
+    if (hud) hud->bind_entity(the_entity);
     menu->bind_survival(_survival.get());
 
     auto* tracker = new ProfileTracker();
@@ -207,7 +217,7 @@ void World::_start() {
     quest_log->potion_sites = potion_sites;
     quest_log->bind(_player(), _fire(), _survival.get(), _wave.get(), letters,
                     get_node_as<WorldMap>("WorldMap"));
-    // Gap: `bind_quests` of the HUD with the quest log; the HUD is not built yet.
+    // Gap: `bind_quests` of the HUD with the quest log; the quest panel is not built yet.
     // Gap: SaveGame becomes child "SaveGame"; the menu's `class_chosen` starts it, and the wave's
     // `completed` and a loud dawn set its autosave clock to AUTOSAVE_SECONDS.
 
@@ -240,7 +250,7 @@ void World::_bind_survival() {
     survival->bind(_wave.get(), _fire(), _player());
     _survival = survival;
     survival->ended.connect(this, &World::_on_ended);
-    // Gap: `bind_survival` of the HUD with the clock and the fire.
+    if (Hud* hud = _hud()) hud->bind_survival(survival, _fire());
 }
 
 void World::_on_ended(bool won, const String& /*reason*/) {
@@ -281,8 +291,7 @@ void World::_add_atlas(Node* entities) {
     auto* screen = new MapScreen();
     add_child(screen);
     screen->setup(atlas, _player());
-    // Gap: `bind_map` (atlas, player) of the HUD makes the minimap in the HUD's top-right corner; the HUD
-    // is not built yet.
+    if (Hud* hud = _hud()) hud->bind_map(atlas, _player());
 }
 
 void World::_bind_daylight() {

@@ -14,6 +14,7 @@
 #include "engine/scene/node2d.h"
 
 class Campfire;
+class Hud;
 class ChoppableTree;
 class GameMenu;
 class MusicDirector;
@@ -226,6 +227,7 @@ private:
 
     Player* _player() const;
     Campfire* _fire() const;
+    Hud* _hud() const;
 
     Opening _opening = OPENING_NONE;
     bool _resumed = false;

@@ -34,7 +34,7 @@ void World::_open_run() {
         _open_title();
     } else if (!_resumed) {
         _opening = OPENING_CHAPTER;
-        // Gap: `show_chapter` of the HUD shows the chapter card; the HUD is not built yet.
+        if (Node* hud = get_node("HUD")) hud->call("show_chapter");
     } else {
         _opening = OPENING_RESUMED;
     }

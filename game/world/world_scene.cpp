@@ -13,6 +13,7 @@
 #include "engine/scene/tile_map_layer.h"
 #include "game/actors/player.h"
 #include "game/props/campfire.h"
+#include "game/ui/hud.h"
 #include "game/world/follow_camera.h"
 #include "game/world/map_area.h"
 #include "game/world/nightmare_smoke.h"
@@ -114,6 +115,6 @@ Node* World::make_scene() {
     world->add_child(fog("NightmareFogVeil", ellipse(VEIL_RADII.x, VEIL_RADII.y, 64), VEIL_Z, 0.6f));
     world->world_theme = ResourceLoader::load<WorldTheme>(WorldTheme::DEFAULT_PATH);
 
-    // Gap: the heads-up display "HUD" belongs to the scene too; it is not built yet.
+    world->add_child(Hud::make_scene());
     return world;
 }

@@ -44,13 +44,13 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
     // The scene's own children first, then those the start creates, in the order it creates them.
     EXPECT_EQ(
         child_names(world),
-        (std::vector<std::string>{"Ground",          "Clearing",       "Entities",          "Camera",
-                                  "RealmLighting",   "NightmareSmoke", "NightmareFogVeil",  "MusicDirector",
-                                  "Regrowth",        "Quests",         "ForestEnvironment", "NightmareWave",
-                                  "GameMenu",        "InventoryPanel", "Builder",           "Survival",
-                                  "WorldAtmosphere", "Weather",        "WildSpawner",       "DawnGlitch",
-                                  "TheEntity",       "ProfileTracker", "WorldMap",          "MapScreen",
-                                  "LetterPanel"}));
+        (std::vector<std::string>{"Ground",        "Clearing",          "Entities",        "Camera",
+                                  "RealmLighting", "NightmareSmoke",    "NightmareFogVeil", "HUD",
+                                  "MusicDirector", "Regrowth",          "Quests",          "ForestEnvironment",
+                                  "NightmareWave", "GameMenu",          "InventoryPanel",  "Builder",
+                                  "Survival",      "WorldAtmosphere",   "Weather",         "WildSpawner",
+                                  "DawnGlitch",    "TheEntity",         "ProfileTracker",  "WorldMap",
+                                  "MapScreen",     "LetterPanel"}));
     EXPECT_EQ(static_cast<Node*>(world->atmosphere.get()), world->get_node("WorldAtmosphere"));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
