@@ -160,7 +160,7 @@ Hud* Hud::make_scene() {
     ignoring(realm);
     top->add_child(realm);
     realm->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
-    Label* mark = scene_label("RealmMark", "\u25c6", 14, FOREST_ACCENT);
+    Label* mark = scene_label("RealmMark", "\u25ca", 14, FOREST_ACCENT);
     realm->add_child(mark);
     mark->set_position(Vector2(0, 4));
     Label* name = scene_label("RealmName", FOREST_ROW.name, 22, FOREST_ACCENT);
@@ -179,7 +179,10 @@ Hud* Hud::make_scene() {
     _hang(bottom, Vector2(0, 1), Vector2(0, 1), Vector2(EDGE, -BOTTOM_GAP - BOTTOM_HEIGHT),
           Vector2(EDGE + BOTTOM_WIDTH, -BOTTOM_GAP));
     bottom->add_child(scene_label("Location", fmt::format("{}  /  0 XP", BARE_HANDS), 17, UiStyle::TEXT));
-    bottom->add_child(scene_label("LocationNote", String(), 12, UiStyle::MUTED));
+    Label* tool_hint = scene_label("LocationNote", String(), 12, UiStyle::MUTED);
+    // A long hint wraps inside the strip rather than running under the hotbar on a narrow screen.
+    tool_hint->set_autowrap_mode(Label::AUTOWRAP_WORD);
+    bottom->add_child(tool_hint);
     bottom->add_child(scene_label("Controls", KEYBOARD_HINT, 11, UiStyle::MUTED));
 
     Label* encounter = scene_label("Encounter", COMING, 22, UiStyle::TEXT);

@@ -57,6 +57,9 @@ public:
     static constexpr const char* WARNING_RETURN = "THE ENTITY IS HUNTING YOU  /  RETURN TO THE CAMPFIRE";
     static constexpr const char* WARNING_RELIGHT = "THE ENTITY IS HUNTING YOU  /  RELIGHT THE FIRE";
     static constexpr const char* SAVED = "Progress Saved";
+    // The Entity's warning, in pixels below the top edge.
+    static constexpr float WARNING_TOP = 150.0f;
+    static constexpr float WARNING_BOTTOM = 176.0f;
 
     static constexpr double COUNT_SECONDS = 0.45;
     static constexpr double VIGNETTE_SECONDS = 0.8;
@@ -192,6 +195,7 @@ private:
     // Messages (hud_messages.cpp).
     void _show_toast_now(const String& title, const String& subtitle);
     void _make_toast_label();
+    void _place_toast();
     void _build_chapter_card();
     void _announce_skills();
     void _on_night_began(int64_t night);

@@ -39,8 +39,6 @@ constexpr float MINIMAP_SIDE = 194.0f;
 constexpr float MINIMAP_TOP = 70.0f;
 constexpr float MINIMAP_EDGE = 14.0f;
 constexpr double MINIMAP_ZOOM = 2.0;
-constexpr float WARNING_TOP = 150.0f;
-constexpr float WARNING_BOTTOM = 176.0f;
 constexpr float WARNING_WIDTH = 800.0f;
 
 // A row across the whole screen that holds its one widget centred, so the widget keeps its own size

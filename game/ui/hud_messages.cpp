@@ -9,6 +9,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
+#include "engine/scene/viewport.h"
 #include "engine/ui/box_container.h"
 #include "engine/ui/label.h"
 #include "game/actors/player.h"
@@ -35,6 +36,8 @@ constexpr double CUE_DB = -4.0;
 constexpr float TOAST_WIDTH = 800.0f;
 constexpr float TOAST_TOP = -195.0f;
 constexpr float TOAST_BOTTOM = -155.0f;
+// On a screen too short for both, the toast keeps this far below the Entity's warning.
+constexpr float TOAST_CLEARANCE = 8.0f;
 constexpr float CARD_WIDTH = 600.0f;
 constexpr float CARD_TOP = 160.0f;
 constexpr float CARD_BOTTOM = 230.0f;
@@ -63,12 +66,26 @@ void Hud::_make_toast_label() {
     _toast->add_theme_constant_override("shadow_offset_x", 2);
     _toast->add_theme_constant_override("shadow_offset_y", 2);
     _toast->set_horizontal_alignment(HORIZONTAL_ALIGNMENT_CENTER);
-    _toast->set_vertical_alignment(VERTICAL_ALIGNMENT_CENTER);
+    // A second line grows downward, away from the warning and the banner above it.
+    _toast->set_vertical_alignment(VERTICAL_ALIGNMENT_TOP);
     _toast->set_autowrap_mode(Label::AUTOWRAP_WORD);
     _toast->set_modulate(Color(1, 1, 1, 0));
     _toast->set_process_mode(PROCESS_MODE_ALWAYS);
     _holder()->add_child(_toast);
-    _centre_across(_toast, TOAST_WIDTH, TOAST_TOP, TOAST_BOTTOM, 0.5f);
+    _place_toast();
+    if (SceneTree* tree = get_tree())
+        if (Viewport* screen = tree->get_root_viewport()) screen->size_changed.connect(this, &Hud::_place_toast);
+}
+
+void Hud::_place_toast() {
+    if (!_toast) return;
+    const SceneTree* tree = get_tree();
+    const Viewport* screen = tree ? tree->get_root_viewport() : nullptr;
+    const float centre = screen ? screen->get_visible_rect().size.y / 2.0f : 0.0f;
+    // Above the centre where the screen is tall enough; below the Entity's warning where it is not, since
+    // the warning and the first notice of a hunt come together.
+    const float top = std::max(centre + TOAST_TOP, WARNING_BOTTOM + TOAST_CLEARANCE);
+    _centre_across(_toast, TOAST_WIDTH, top, top + (TOAST_BOTTOM - TOAST_TOP));
 }
 
 void Hud::show_toast(const String& title, const String& subtitle) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/input/input_event_joypad_button.h"
@@ -86,8 +87,13 @@ TEST_F(HudTest, PlacesItsWidgetsWhereThePlayerLooksForThem) {
     ASSERT_NE(h->pointers, nullptr);
     EXPECT_EQ(h->pointers->wave.get(), wave());
     const Rect2 toast = h->get_toast()->get_global_rect();
-    EXPECT_FLOAT_EQ(toast.position.y, screen.y / 2.0f - 195.0f);
+    // Above the centre, but never over the Entity's warning on a short screen.
+    EXPECT_FLOAT_EQ(toast.position.y, std::max(screen.y / 2.0f - 195.0f, Hud::WARNING_BOTTOM + 8.0f));
     EXPECT_FLOAT_EQ(toast.size.x, 800.0f);
+    tree.get_root_viewport()->set_size(Vector2(1920, 1080));
+    tree.advance(SceneTree::PHYSICS_STEP);
+    EXPECT_FLOAT_EQ(h->get_toast()->get_global_rect().position.y, 540.0f - 195.0f);
+    tree.get_root_viewport()->set_size(screen);
     // The player carries its name plate in solo play.
     EXPECT_NE(player()->get_node_or_null("Plate"), nullptr);
 }

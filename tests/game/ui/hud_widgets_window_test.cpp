@@ -69,8 +69,10 @@ int draw_widgets(Size size) {
     auto* wave = world ? world->get_node_as<NightmareWave>("NightmareWave") : nullptr;
     if (!entities || !fire || !player || !clock || !wave) return 4;
 
-    // As the heads-up display makes and binds them.
-    fire->add_child(FireGauge::create(fire));
+    // As the heads-up display makes and binds them, on a layer of their own in place of the world's HUD,
+    // which keeps only the fire gauge it hung on the fire.
+    if (auto* real = world->get_node_as<CanvasLayer>("HUD")) real->hide();
+    if (!fire->get_node_or_null("FireGauge")) return 4;
     auto* hud = new CanvasLayer();
     hud->set_name("Hud");
     hud->set_layer(10);
