@@ -4,9 +4,8 @@
 
 // The celebration on a player whose level rose: a rising column of golden light, a golden glow, a
 // fountain of sparks and three golden rings spreading over the ground. A child of the player, so it moves
-// with them and goes with them; every peer shows it for itself, so it is never mirrored.
-// Gap: the name plate over each player, which starts it when its player's level rises by one or two
-// while alive, is not built yet.
+// with them and goes with them; every peer shows it for itself, so it is never mirrored. The name plate
+// over each player starts it when its player's level rises by one or two while alive.
 class LevelUpFx : public Node2D {
     QCLASS(LevelUpFx, Node2D)
 public:

@@ -117,20 +117,12 @@ int draw_last_dawn(ScreenSize s) {
     return w.shoot(screen_shot_name("aubrel_captions_", s), captions);
 }
 
-void check(int (*draw)(ScreenSize), ScreenSize s) {
-    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    std::string why;
-    const int code = run_windowed_child([&] { return draw(s); }, why);
-    if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
-    ASSERT_EQ(code, 0) << "the drawing process failed";
-}
-
 }  // namespace
 
 TEST(DawnWindow, AFalseDawnsLightAndResetAtThreeSizes) {
-    for (ScreenSize s : SCREEN_SIZES) check(draw_false_dawn, s);
+    for (ScreenSize s : SCREEN_SIZES) draw_in_window(draw_false_dawn, s);
 }
 
 TEST(DawnWindow, TheLastDawnsShowAtThreeSizes) {
-    for (ScreenSize s : SCREEN_SIZES) check(draw_last_dawn, s);
+    for (ScreenSize s : SCREEN_SIZES) draw_in_window(draw_last_dawn, s);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "engine/core/clock.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
@@ -7,6 +11,7 @@
 #include "game/services/services.h"
 #include "game/world/world.h"
 #include "tests/support/screen_sizes.h"
+#include "tests/support/virtual_display.h"
 
 // A ranger's run already playing in a tree drawn at `size`, as a restart opens it, on the manual process
 // clock; nullptr when the world does not start.
@@ -20,4 +25,14 @@ inline World* start_windowed_run(SceneTree& tree, ScreenSize size) {
     if (tree.change_scene(World::SCENE) != OK) return nullptr;
     tree.advance(SceneTree::PHYSICS_STEP);
     return dynamic_cast<World*>(tree.get_current_scene());
+}
+
+// Runs `draw` at `size` in a windowed child and checks that it drew; skips the test when no window can be
+// made.
+inline void draw_in_window(int (*draw)(ScreenSize), ScreenSize size) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    std::string why;
+    const int code = run_windowed_child([&] { return draw(size); }, why);
+    if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
+    ASSERT_EQ(code, 0) << "the drawing process failed";
 }
