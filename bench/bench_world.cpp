@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "bench/forest.h"
 #include "engine/core/pcg32.h"
 #include "engine/core/random.h"
+#include "engine/io/files.h"
 #include "engine/input/input.h"
 #include "engine/render/image.h"
 #include "engine/scene/camera2d.h"
@@ -36,9 +38,11 @@
 #include "game/services/services.h"
 #include "game/world/map_area.h"
 #include "game/world/nightmare_wave.h"
+#include "game/world/save_game.h"
 #include "game/world/survival.h"
 #include "game/world/world.h"
 #include "game/world/world_map.h"
+#include "tests/game/world/late_run.h"
 
 namespace {
 
@@ -618,6 +622,78 @@ void BM_Builder_Frame(benchmark::State& state) {
     state.counters["structures"] = made;
 }
 BENCHMARK(BM_Builder_Frame)->Name("BM_Builder/frame/structures300")->Unit(benchmark::kMicrosecond);
+
+// ---- the checkpoint ----
+
+// A solo run played late, as the checkpoint's tests play it, in a tree of its own.
+struct LateGame {
+    std::unique_ptr<SceneTree> tree = std::make_unique<SceneTree>();
+    World* world = nullptr;
+};
+
+// The world root built from its seeds as a run opens it, and not played.
+World* open_world(SceneTree& tree) {
+    World::set_flag(&tree, World::SKIP_TITLE);
+    World::set_flag(&tree, World::PLAYER_CLASS, StringName("engineer"));
+    if (tree.change_scene(World::SCENE) != OK) return nullptr;
+    tree.advance(SceneTree::PHYSICS_STEP);
+    return dynamic_cast<World*>(tree.get_current_scene());
+}
+
+std::unique_ptr<LateGame> late_game() {
+    auto run = std::make_unique<LateGame>();
+    register_game_scenes();
+    Services::install(*run->tree);
+    run->world = open_world(*run->tree);
+    if (run->world) late_run::play(run->world, *run->tree);
+    return run;
+}
+
+// A whole save of that run, as leaving it saves: the snapshot, its encoding, the write and its flushes,
+// the verification read, the backup of the checkpoint before it and the rename, in a folder of its own.
+void BM_Checkpoint_Save(benchmark::State& state) {
+    std::unique_ptr<LateGame> run = late_game();
+    if (!run->world) {
+        state.SkipWithError("the world did not open");
+        return;
+    }
+    const String folder = Files::user_data_dir() + "/bench-checkpoint";
+    std::filesystem::create_directories(folder);
+    SaveGame::path = folder + "/forest.save";
+    for (auto _ : state)
+        if (SaveGame::save_world(run->world) != OK) {
+            state.SkipWithError(SaveGame::last_error.c_str());
+            break;
+        }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(SaveGame::path));
+    std::filesystem::remove_all(folder);
+    SaveGame::path.clear();
+}
+BENCHMARK(BM_Checkpoint_Save)->Name("BM_Checkpoint/save/late_game")->Unit(benchmark::kMillisecond);
+
+// Putting that run's checkpoint back into a world just built from its seeds; the build is not timed.
+void BM_Checkpoint_Restore(benchmark::State& state) {
+    std::unique_ptr<LateGame> run = late_game();
+    if (!run->world) {
+        state.SkipWithError("the world did not open");
+        return;
+    }
+    const Dictionary saved = SaveGame::snapshot(run->world);
+    for (auto _ : state) {
+        state.PauseTiming();
+        World* fresh = open_world(*run->tree);
+        state.ResumeTiming();
+        if (!fresh || SaveGame::apply_snapshot(fresh, saved) != OK) {
+            state.SkipWithError("the checkpoint was refused");
+            break;
+        }
+    }
+    state.counters["entities"] = static_cast<double>(saved.get("entities").get_if<Array>()->size());
+}
+BENCHMARK(BM_Checkpoint_Restore)
+    ->Name("BM_Checkpoint/restore/late_game")
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/core/variant.h"
 
 class Node;
+class Object;
 class SceneTree;
 
 // The solo run's checkpoint on disk: one file `path` beside its companions `path` + ".tmp" (a new
@@ -16,9 +17,10 @@ class SceneTree;
 // magic "QVR1", the raw SHA-256 of the payload and the payload, the binary form of one dictionary. A save
 // never destroys the last good checkpoint, and every read migrates older checkpoints and checks every
 // field before anything trusts them. Every operation is static.
-// Gap: the node "SaveGame" that runs the autosave clock, the world's `snapshot` inside `save_world`,
-// `restore_world` with `apply_snapshot`, and the reading side of `has_save`, `summary` and
-// `request_continue`, arrive with the checkpoint's snapshot and autosave.
+// The checkpoint's dictionary is taken from a world by `snapshot` and put back into a freshly built one by
+// `apply_snapshot` (save_game_snapshot.cpp, save_game_restore.cpp).
+// Gap: the node "SaveGame" that runs the autosave clock, `restore_world`, and the reading side of
+// `has_save`, `summary` and `request_continue`, arrive with the autosave.
 class SaveGame {
 public:
     SaveGame() = delete;
@@ -53,11 +55,18 @@ public:
     // The player's message for the last refused or failed save or continue; empty after a success.
     static String last_error;
 
+    // The fields of the night clock, the quest log and the fire that the checkpoint carries, in the order
+    // of saving and of restoring.
+    static const std::array<const char*, 9> CLOCK_FIELDS;
+    static const std::array<const char*, 7> QUEST_FIELDS;
+    static const std::array<const char*, 5> FIRE_FIELDS;
+    // The entity kinds rebuilt from a scene, and the scene of each.
+    static const std::array<std::pair<const char*, const char*>, 3> SCENES;
+
     // The file that `path` names now.
     static String file_path();
 
     static constexpr const char* NO_CHECKPOINT = "No readable checkpoint was found.";
-    static constexpr const char* SAVING_UNAVAILABLE = "This build cannot write a journey to its checkpoint.";
 
     // Empty when the run of `world` (the world root, or nullptr) may be saved now, else why not, in the
     // player's words.
@@ -70,6 +79,20 @@ public:
     // Arranges the continue of the checkpoint in a reload of the world; ERR_FILE_CORRUPT with
     // NO_CHECKPOINT in `last_error` when there is none, changing nothing.
     [[nodiscard]] static Error request_continue(SceneTree* tree);
+
+    // The solo run of `world` (the world root) as the checkpoint's dictionary; changes nothing.
+    static Dictionary snapshot(Node* world);
+    // Puts a checkpoint's dictionary back into a world just built: ERR_INVALID_DATA, and the world
+    // untouched, when the dictionary fails the rules; OK with `last_error` emptied once restored.
+    static Error apply_snapshot(Node* world, Dictionary data);
+    // The entity kind a child of Entities is saved as, or empty for one that is not saved.
+    static String _kind(Node* node);
+    // The fields of a kind kept in an entity record's `values`.
+    static std::vector<const char*> _entity_fields(const String& kind);
+    // Each named field of the node, by name.
+    static Dictionary _fields(const Object* node, const std::vector<const char*>& names);
+    // Sets each named field that the dictionary holds; the others are left alone.
+    static void _set_fields(Object* node, const Dictionary& values, const std::vector<const char*>& names);
 
     // Steps three to seven of a save: the payload is written to the `.tmp` file and flushed to the disk,
     // read back and verified, the current checkpoint (when it reads back valid) copied to the `.bak` file,

@@ -1,4 +1,5 @@
 // When a solo run may be saved, and what the menus learn of the checkpoint.
+#include "engine/core/variant_codec.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_tree.h"
 #include "game/actors/nightmare_spider.h"
@@ -58,10 +59,7 @@ Error SaveGame::save_world(Node* world) {
         last_error = reason;
         return ERR_BUSY;
     }
-    // Gap: the world's `snapshot` is encoded and handed to `_write_payload` here; without the snapshot
-    // there is nothing to write, and the caller is told so.
-    last_error = SAVING_UNAVAILABLE;
-    return ERR_UNAVAILABLE;
+    return _write_payload(VariantCodec::encode(Variant(snapshot(world))));
 }
 
 bool SaveGame::has_save() {

@@ -129,6 +129,14 @@ void WorldMap::reveal(Vector2 world) {
     revealed.emit();
 }
 
+void WorldMap::restore_fog(const PackedByteArray& bytes, int64_t explored) {
+    if (!_fog || bytes.size() != _fog->get_data().size()) return;
+    _fog->data().assign(bytes.begin(), bytes.end());
+    if (fog) fog->update(_fog);
+    _explored = explored;
+    paint();
+}
+
 void WorldMap::_ready() {
     // Painted once the world around it is built: at the end of the frame it entered in.
     ObjectRef<WorldMap> self(this);

@@ -72,6 +72,9 @@ public:
     void reveal(Vector2 world);
     // Repaints the terrain from the world; nothing before `setup`.
     void paint();
+    // A restored run's fog, its bytes row by row as the fog image keeps them, and its explored count; the
+    // terrain is repainted to match the restored world. Bytes of another size change nothing.
+    void restore_fog(const PackedByteArray& bytes, int64_t explored);
     // A ping asked for by the local player: at most one per PING_GAP_MS, clamped into the world.
     void request_ping(Vector2 world);
     // Shows a ping on this peer.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input_event_action.h"
+#include "engine/io/file_faults.h"
 #include "engine/scene/viewport.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -96,14 +97,17 @@ TEST_F(GameMenuTest, AFailedSaveWhileLeavingAsksInsteadOfQuitting) {
     ASSERT_NE(menu, nullptr);
     press(menu, "PLAY");
     press(menu, "BEGIN EXPEDITION");
+    // The disk refuses the new checkpoint, so the save fails: the player is told and asked.
+    FileFaults::fail_nth(FileFaults::OPEN_WRITE, 1);
     tree.request_close();
     press(menu, "Leave Game");
-    // This build writes no checkpoint, so the save fails: the player is told and asked.
     EXPECT_FALSE(tree.is_quit_requested());
+    EXPECT_EQ(SaveGame::last_error, SaveGame::WRITE_FAILED);
     EXPECT_EQ(menu->get_confirm_title()->get_text(), "THE SAVE FAILED");
     EXPECT_EQ(menu->get_pause_status()->get_text(), SaveGame::last_error);
     press(menu, "Go back");
     EXPECT_EQ(menu->get_page(), GameMenu::PAUSE);
+    FileFaults::fail_nth(FileFaults::OPEN_WRITE, 1);
     tree.request_close();
     press(menu, "Leave Game");
     press(menu, "Leave without saving");

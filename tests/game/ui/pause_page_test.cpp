@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/io/file_faults.h"
 #include "engine/io/files.h"
 #include "engine/ui/label.h"
 #include "engine/ui/slider.h"
@@ -90,12 +91,26 @@ TEST_F(PausePageTest, LeavingWhileSavingIsRefusedGoesToTheTitleAtOnceUnsaved) {
     EXPECT_FALSE(std::filesystem::exists(SaveGame::file_path()));
 }
 
-TEST_F(PausePageTest, AFailedSaveWhileLeavingSaysSoAndStillLetsThePlayerLeave) {
+TEST_F(PausePageTest, LeavingSavesTheRunThenGoesToTheTitle) {
     GameMenu* menu = pause_a_run();
     ASSERT_NE(menu, nullptr);
     press(menu, "Leave Game");
     press(menu, "Leave Game");
-    // This build writes no checkpoint yet, so a save that is allowed fails.
+    World* next = reloaded();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, world);
+    EXPECT_EQ(next->get_opening(), World::OPENING_TITLE);
+    EXPECT_EQ(SaveGame::last_error, "");
+    EXPECT_FALSE(SaveGame::_read_file(SaveGame::file_path()).empty());
+}
+
+TEST_F(PausePageTest, AFailedSaveWhileLeavingSaysSoAndStillLetsThePlayerLeave) {
+    GameMenu* menu = pause_a_run();
+    ASSERT_NE(menu, nullptr);
+    press(menu, "Leave Game");
+    // The disk refuses the new checkpoint, so a save that is allowed fails.
+    FileFaults::fail_nth(FileFaults::OPEN_WRITE, 1);
+    press(menu, "Leave Game");
     EXPECT_EQ(menu->get_confirm_title()->get_text(), "THE SAVE FAILED");
     EXPECT_EQ(reloaded(), world);
     press(menu, "Go back");
@@ -104,6 +119,7 @@ TEST_F(PausePageTest, AFailedSaveWhileLeavingSaysSoAndStillLetsThePlayerLeave) {
     EXPECT_FALSE(SaveGame::last_error.empty());
     EXPECT_EQ(menu->get_pause_status()->get_theme_color("font_color"), UiStyle::DANGER);
     press(menu, "Leave Game");
+    FileFaults::fail_nth(FileFaults::OPEN_WRITE, 1);
     press(menu, "Leave Game");
     press(menu, "Leave without saving");
     World* next = reloaded();
