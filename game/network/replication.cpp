@@ -169,7 +169,7 @@ void Replication::_start() {
         _track(QUEST_PIECES[0], log->alchemist.get());
         _track(QUEST_PIECES[1], log->research.get());
         _track(QUEST_PIECES[2], log->barricade.get());
-        // Gap: the recipe pages ("quest_recipe" and their index 0 to 3) are tracked here; not built yet.
+        for (size_t i = 0; i < RECIPE_PIECES.size(); ++i) _track(RECIPE_PIECES[i], log->recipe_pages[i].get());
     }
     if (host) {
         _realm_sent = _realm();

@@ -41,6 +41,9 @@ public:
     // enter the world only when the chain needs them.
     static constexpr std::array<const char*, 3> QUEST_PIECES{"quest_alchemist", "quest_research",
                                                              "quest_barricade"};
+    // The four recipe pages, in recipe order, known by name the same way.
+    static constexpr std::array<const char*, 4> RECIPE_PIECES{"quest_recipe0", "quest_recipe1",
+                                                              "quest_recipe2", "quest_recipe3"};
     static constexpr int FX_CHANNEL = 4;
     // A hot mark lasts long enough for a record and its repeats to reach a far viewer.
     static constexpr int64_t HOT_TICKS = FAR_STRIDE * (REPEATS + 2);

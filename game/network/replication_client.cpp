@@ -193,6 +193,8 @@ void Replication::_on_state_update(const Array& args) {
         log->sync_progression();
         for (const char* id : QUEST_PIECES)
             if (Node* piece = tracked(id); piece && piece->is_inside_tree()) _client_switches(piece);
+        for (const char* id : RECIPE_PIECES)
+            if (Node* piece = tracked(id); piece && piece->is_inside_tree()) _client_switches(piece);
     }
     _refocus();
 }

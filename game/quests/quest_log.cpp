@@ -3,7 +3,10 @@
 
 #include "game/quests/quest_log.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <string>
 
 #include "engine/core/random.h"
 #include "engine/io/resource_loader.h"
@@ -95,6 +98,8 @@ void QuestLog::_free_unplaced() {
     Node* waiting[] = {alchemist.get(), barricade.get(), research.get()};
     for (Node* node : waiting)
         if (node && !node->get_parent()) node->free();
+    for (const ObjectRef<QuestPickup>& page : recipe_pages)
+        if (QuestPickup* unplaced = page.get(); unplaced && !unplaced->get_parent()) unplaced->free();
 }
 
 Player* QuestLog::get_player() const {
@@ -149,7 +154,15 @@ void QuestLog::place(Node* entities) {
     notes->set_name("Research");
     notes->taken.connect([this](Player* by) { take_research(by); }, this);
     research = notes;
-    // Gap: the four recipe pages (`recipe_pages`) are made here, outside the world; not built yet.
+
+    for (size_t i = 0; i < RECIPES.size(); ++i) {
+        QuestPickup* page = pickup(fmt::format("Take the {} recipe", RECIPES[i].name), RECIPES[i].site, nullptr,
+                                   0.0f);
+        page->set_name("RecipePage" + std::to_string(i + 1));
+        const auto index = static_cast<int64_t>(i);
+        page->taken.connect([this, index](Player* by) { take_recipe(index, by); }, this);
+        recipe_pages[i] = page;
+    }
 }
 
 void QuestLog::bind(Player* player, Campfire* fire, Survival* survival, NightmareWave* wave,
@@ -186,9 +199,17 @@ void QuestLog::bind(Player* player, Campfire* fire, Survival* survival, Nightmar
         her->consulted.connect(this, &QuestLog::_consult);
     }
     if (Barricade* web = barricade.get()) web->broken.connect(this, &QuestLog::_on_barricade_broken);
-    if (survival) survival->nightmare_near.connect(this, &QuestLog::_on_nightmare_near);
-    // Gap: `hour_struck` of the clock runs `brew` on every sixth hour, and `markers` joins the atlas'
-    // `marker_sources`; brewing and the markers are not built yet.
+    if (survival) {
+        survival->nightmare_near.connect(this, &QuestLog::_on_nightmare_near);
+        survival->hour_struck.connect(this, &QuestLog::_on_hour_struck);
+    }
+    if (map) {
+        ObjectRef<QuestLog> self(this);
+        map->marker_sources.emplace_back([self] {
+            const QuestLog* log = self.get();
+            return log ? log->markers() : Array();
+        });
+    }
 }
 
 void QuestLog::_physics_process(double /*delta*/) {
@@ -222,7 +243,9 @@ void QuestLog::_visit(Vector2 position) {
         cabin_known = true;
         changed.emit();
     }
-    // Gap: the current recipe's site is raised here when a recipe is asked for; not built yet.
+    if (_recipe_site && recipe_known && !carrying_recipe && !_recipe_site->raised &&
+        position.distance_to(_recipe_site->centre) <= GUARD_RANGE)
+        _raise_guards(*_recipe_site);
     const Alchemist* her = alchemist.get();
     for (size_t i = 0; i < _sites.size(); ++i) {
         Site& site = _sites[i];

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -19,6 +20,7 @@ class Node2D;
 class NightmareWave;
 class Player;
 class QuestPickup;
+class ResourcePile;
 class Sprite2D;
 class StrayDog;
 class Survival;
@@ -35,9 +37,10 @@ class WorldMap;
 //
 // Its rules run in solo play and on the co-op host; a guest's log runs no tick and only presents what
 // replication tells it (`take_replicated`).
-// Gap: the potion recipes, brewing, the objective lines, the map markers and the compass words (`RECIPES`,
-// `recipe_pages`, `_recipe_site`, `reveal_recipe`, `take_recipe`, `learn_recipe`, `brew`, `objectives`,
-// `markers`, `compass`) are not built yet.
+//
+// After the station the Alchemist asks for four potion recipes in turn, each hidden at a guarded far site,
+// and brews every learned potion into the woods (quest_log_recipes.cpp); the log also says what the
+// players have to do, where its goals lie on the map and how a direction is named (quest_log_views.cpp).
 class QuestLog : public Node {
     QCLASS(QuestLog, Node)
 public:
@@ -106,6 +109,30 @@ public:
     static const Letter COLLAR;
     static const Letter RESEARCH_NOTE;
 
+    // The potion recipes, in the order she asks for them.
+    struct Recipe {
+        StringName item;
+        String name;
+        Vector2 site;
+        String where;
+        int weavers;
+        int packs;
+        NightmareSpider::Variant variant;
+        String title;
+        String signature;
+        // Her two lines asking for it, the page's recipe, and her two lines once it is learned.
+        std::vector<String> ask;
+        String body;
+        std::vector<String> learned;
+    };
+    static const std::array<Recipe, 4> RECIPES;
+    static constexpr int FIRST_BATCH = 3;
+    static constexpr int64_t BREW_HOURS = 6;
+    static constexpr int64_t MOST_LOOSE = 4;
+    static constexpr double BREW_CLEARANCE = 260.0;
+    static constexpr double RECIPE_CLEARING = 150.0;
+    static inline const String BRING_RECIPE{"Bring it to the Alchemist by the fire."};
+
     // A guarded site: raised once when a player comes near, done once when its last guard is gone.
     struct Site {
         Vector2 centre;
@@ -156,6 +183,10 @@ public:
     ObjectRef<Node2D> station;
     ObjectRef<Sprite2D> _dog_house;
     std::array<Site, 3> _sites;
+    // The journal pages of the recipes, outside the world until each is asked for.
+    std::array<ObjectRef<QuestPickup>, 4> recipe_pages;
+    // The current recipe's guarded site, set up once it is asked for; none otherwise.
+    std::optional<Site> _recipe_site;
 
     // Builds every piece of the chain; the totem, the dog and the three hidden pages go into `entities`
     // now, in that order, so every peer creates them alike. Called once, before the forest is grown.
@@ -170,6 +201,22 @@ public:
     void take_research(Player* by = nullptr);
     void take_totem(bool announce = true);
     void build_station(bool show_letter = true);
+    // The recipe loop: asking for the current recipe, taking its page, learning it at the fire.
+    void reveal_recipe();
+    void take_recipe(int64_t index, Player* by = nullptr);
+    void learn_recipe();
+    // One brewing pass: each learned potion below MOST_LOOSE in the woods gets one more.
+    void brew();
+    int64_t loose_potions(const StringName& item) const;
+    // One potion of `item` at a free potion site, or nothing when every site is taken or too near a player.
+    ResourcePile* _set_out(const StringName& item);
+
+    // What the players have to do now, as the quest panel lists it.
+    std::vector<String> objectives() const;
+    // The chain's map markers: the camp and the current goals.
+    Array markers() const;
+    // "east", "south-east", ... "north-east": the nearest of the eight words for a direction.
+    static String compass(Vector2 direction);
     // Brings the world in line with the flags; any number of calls change no more than one.
     void sync_progression();
     int notes_found() const;
@@ -212,6 +259,9 @@ private:
     void _on_alchemist_home();
     void _on_nightmare_near();
     void _clear_props_near(Vector2 centre, double radius);
+    // The current recipe's page comes into the world, its site set up and cleared.
+    void _place_recipe_page();
+    void _on_hour_struck(int64_t hour);
     void _vanish_read_pages();
     void _place_rescue();
     void _place_ruins();

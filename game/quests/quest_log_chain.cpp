@@ -133,7 +133,10 @@ void QuestLog::_on_alchemist_home() {
 }
 
 void QuestLog::_consult() {
-    // Gap: a carried recipe is learned here first (`learn_recipe`); the recipes are not built yet.
+    if (carrying_recipe) {
+        learn_recipe();
+        return;
+    }
     if (carrying_research) {
         build_station();
         return;
@@ -151,9 +154,14 @@ void QuestLog::_consult() {
               "Without that research I cannot brew a single drop."});
         return;
     }
-    // Gap: with no recipe asked for and fewer than four learned she asks for the next (`reveal_recipe`),
-    // and while one is asked for she repeats its asking lines; the recipes are not built yet, so she gives
-    // her advice until then.
+    if (!recipe_known && recipes_learned < static_cast<int64_t>(RECIPES.size())) {
+        reveal_recipe();
+        return;
+    }
+    if (recipe_known && recipes_learned >= 0 && recipes_learned < static_cast<int64_t>(RECIPES.size())) {
+        _say(RECIPES[static_cast<size_t>(recipes_learned)].ask);
+        return;
+    }
     if (Random::shared().randf() < 0.5) {
         _say({"Keep the fire fed, whatever else you do.", "Stay in its light and they will not dare come close."});
     } else {
@@ -227,7 +235,7 @@ void QuestLog::sync_progression() {
         if (QuestPickup* page = ref.get()) page->set_visible(open);
     if (notes_found() == 3) _place_rescue();
     _place_ruins();
-    // Gap: the current recipe page comes into the world here; the recipes are not built yet.
+    _place_recipe_page();
 }
 
 void QuestLog::_place_rescue() {

@@ -1,7 +1,9 @@
 // What the chain hands the players to read: the Alchemist's three journal pages, the note on the dog's
-// collar and what is found with her research.
+// collar, what is found with her research and the four potion recipes she asks for.
 
 #include "game/quests/quest_log.h"
+
+#include "game/items/items.h"
 
 const std::array<QuestLog::Letter, 3> QuestLog::PAGES{{
     {"A page pinned to a stump",
@@ -40,3 +42,70 @@ const QuestLog::Letter QuestLog::RESEARCH_NOTE{
     "night sky, and a small alembic still stained with something that glows faintly amber.\n\n"
     "Bring it to the Alchemist by the fire.",
     ""};
+
+// Each body tells the potion's effect as the pack shows it: haste at a cost in health, half the harm for
+// a while, mending that holds even in the Nightmare, and harder blows for harder knocks.
+const std::array<QuestLog::Recipe, 4> QuestLog::RECIPES{{
+    {Items::SPEED_POTION,
+     "speed potion",
+     {-2700.0f, -300.0f},
+     "the far west woods",
+     3,
+     1,
+     NightmareSpider::NORMAL,
+     "A recipe for haste",
+     "The Alchemist, in a hurry",
+     {"A speed potion: bitterleaf and crushed beetle shell, and your legs will outrun your fear.",
+      "I hid the recipe in the far west woods. A few of those creatures have taken to guarding it."},
+     "Steep a handful of bitterleaf in boiling water until it turns black, then stir in the crushed shell "
+     "of a night beetle. Drunk at once, it makes the legs half again as quick for five seconds, but it "
+     "burns through the body: two health are lost every second it lasts.",
+     {"Haste in a bottle! Now you can outrun them, if only for a moment.",
+      "I will brew a few and leave them in the woods for you to find."}},
+    {Items::STONESKIN_POTION,
+     "stoneskin tonic",
+     {600.0f, -1900.0f},
+     "the deep north",
+     4,
+     1,
+     NightmareSpider::NORMAL,
+     "A recipe for stoneskin",
+     "The Alchemist, second notebook",
+     {"Next, a stoneskin tonic: ground river stone and pine resin, and the skin turns hard as bark.",
+      "Its recipe lies in the deep north, and more of those things watch over it."},
+     "Grind a river stone to dust and melt it into warm pine resin with a pinch of salt. The tonic hardens "
+     "the skin for twenty seconds: every blow that lands does only half its harm.",
+     {"Stoneskin! With this, their bites will only graze you.",
+      "I will set bottles of it out among the trees as I brew them."}},
+    {Items::MENDING_POTION,
+     "mending draught",
+     {2900.0f, 1500.0f},
+     "the far south-east",
+     4,
+     2,
+     NightmareSpider::HARD,
+     "A recipe for mending",
+     "The Alchemist, a steadier hand",
+     {"A mending draught: moss, honey and ash, to close wounds while you still stand.",
+      "I left the recipe in the far south-east, and a fierce nest has grown around it."},
+     "Boil green moss with wild honey and stir in a spoon of fire ash. The draught knits wounds as it is "
+     "drunk: five health come back every second for ten seconds, and it mends even inside the Nightmare, "
+     "where nothing else will.",
+     {"The mending draught. It heals even in the Nightmare, where nothing else does.",
+      "I will brew it too, and leave some in the woods for you."}},
+    {Items::FURY_POTION,
+     "fury draught",
+     {-900.0f, 1900.0f},
+     "the deep south",
+     5,
+     2,
+     NightmareSpider::HARD,
+     "A recipe for fury",
+     "The Alchemist, against her better judgment",
+     {"The last one is a fury draught: red cap and bone marrow, and your blows land like hammers.",
+      "It is hidden in the deep south, guarded by the worst of them. Be careful."},
+     "Simmer red caps with the marrow of an old bone until it foams. For fifteen seconds every blow deals "
+     "half again its damage, but the rage leaves no thought of guarding: a quarter more harm is taken.",
+     {"Fury. Use it wisely; it leaves you open as much as it makes you strong.",
+      "That was the last of my recipes. I will keep brewing, and leave the bottles in the woods."}},
+}};

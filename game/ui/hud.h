@@ -23,6 +23,8 @@ class MapView;
 class NightPanel;
 class NightmareWave;
 class Player;
+class QuestLog;
+class QuestPanel;
 class ResourcePanel;
 class ShaderMaterial;
 class StragglerPointers;
@@ -99,8 +101,7 @@ public:
     void bind_weather(Weather* weather);
     void bind_entity(TheEntity* entity);
     void bind_map(WorldMap* map, Player* player);
-    // Gap: `bind_quests` (the quest log) makes the quest panel at the left edge, 132 pixels from the top,
-    // and shows the dog's scent as a toast; neither the quest panel nor the quest log's scent is built yet.
+    void bind_quests(QuestLog* quests);
 
     // The day header and the cleared vignette after the winning dawn: at once when quiet, else once the
     // dawn show covers the screen.
@@ -121,6 +122,7 @@ public:
     NightPanel* night = nullptr;
     ObjectRef<FireGauge> fire_gauge;
     MapView* minimap = nullptr;
+    QuestPanel* quest_panel = nullptr;
     AbilityBar* ability_bar = nullptr;
     StragglerPointers* pointers = nullptr;
 

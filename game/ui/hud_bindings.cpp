@@ -10,7 +10,10 @@
 #include "game/actors/player_weapon.h"
 #include "game/actors/the_entity.h"
 #include "game/building/builder.h"
+#include "game/network/session.h"
 #include "game/props/campfire.h"
+#include "game/quests/quest_log.h"
+#include "game/services/services.h"
 #include "game/ui/ability_bar.h"
 #include "game/ui/build_bar.h"
 #include "game/ui/fire_gauge.h"
@@ -19,6 +22,7 @@
 #include "game/ui/interact_prompt.h"
 #include "game/ui/map_view.h"
 #include "game/ui/night_panel.h"
+#include "game/ui/quest_panel.h"
 #include "game/ui/resource_panel.h"
 #include "game/ui/straggler_pointers.h"
 #include "game/ui/ui_style.h"
@@ -35,6 +39,7 @@ constexpr float NIGHT_TOP = 12.0f;
 constexpr float NIGHT_ROOM = 120.0f;
 constexpr float DOCK_TOP = 200.0f;
 constexpr float DOCK_GAP = 12.0f;
+constexpr float QUESTS_TOP = 132.0f;
 constexpr float MINIMAP_SIDE = 194.0f;
 constexpr float MINIMAP_TOP = 70.0f;
 constexpr float MINIMAP_EDGE = 14.0f;
@@ -220,4 +225,20 @@ void Hud::bind_map(WorldMap* map, Player* player) {
           Vector2(-MINIMAP_EDGE, MINIMAP_TOP + MINIMAP_SIDE));
     minimap->bind(map, player);
     minimap->set_clickable(true);
+}
+
+void Hud::bind_quests(QuestLog* quests) {
+    quest_panel = new QuestPanel();
+    _holder()->add_child(quest_panel);
+    quest_panel->set_position(Vector2(EDGE, QUESTS_TOP));
+    quest_panel->bind(quests);
+    // A guest's log smells nothing: the host's dog is the one that warns.
+    const Session* session = Services::session(get_tree());
+    if (!quests || (session && session->is_client())) return;
+    quests->scent.connect(
+        [this](Vector2 direction) {
+            show_toast("THE DOG CATCHES A SCENT",
+                       fmt::format("It growls to the {}. The swarm will come from there.", QuestLog::compass(direction)));
+        },
+        this);
 }

@@ -11,6 +11,7 @@
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/props/campfire.h"
+#include "game/quests/quest_log.h"
 #include "game/world/map_area.h"
 #include "game/world/save_game.h"
 #include "game/world/survival.h"
@@ -26,8 +27,7 @@ constexpr int64_t ATLAS_SCALE = 16;
 constexpr int64_t ATLAS_WIDTH = static_cast<int64_t>(MapArea::RECT.size.x) / ATLAS_SCALE;
 constexpr int64_t ATLAS_HEIGHT = static_cast<int64_t>(MapArea::RECT.size.y) / ATLAS_SCALE;
 constexpr int64_t ATLAS_PIXELS = ATLAS_WIDTH * ATLAS_HEIGHT;
-// Gap: the quest log's potion recipes (`RECIPES` of QuestLog) are not built yet; there are four.
-constexpr int64_t POTION_RECIPES = 4;
+constexpr auto POTION_RECIPES = static_cast<int64_t>(QuestLog::RECIPES.size());
 // A clock's next Nightmare lies at most the longest gap beyond the last night.
 constexpr int64_t LAST_NIGHTMARE_NIGHT = Survival::NIGHTS + Survival::NIGHTMARE_GAP_MAX;
 constexpr int64_t QUEST_SITES = 3;

@@ -217,7 +217,7 @@ void World::_start() {
     quest_log->potion_sites = potion_sites;
     quest_log->bind(_player(), _fire(), _survival.get(), _wave.get(), letters,
                     get_node_as<WorldMap>("WorldMap"));
-    // Gap: `bind_quests` of the HUD with the quest log; the quest panel is not built yet.
+    if (hud) hud->bind_quests(quest_log);
     // Gap: SaveGame becomes child "SaveGame"; the menu's `class_chosen` starts it, and the wave's
     // `completed` and a loud dawn set its autosave clock to AUTOSAVE_SECONDS.
 

@@ -32,6 +32,7 @@
 #include "game/ui/letter_panel.h"
 #include "game/world/nightmare_wave.h"
 #include "game/world/survival.h"
+#include "tests/game/quests/quest_world_fixture.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/signal_recorder.h"
 
@@ -42,20 +43,11 @@ public:
     bool is_client() const override { return true; }
 };
 
-class QuestLogTest : public WorldTest {
+class QuestLogTest : public QuestWorldTest {
 protected:
     void begin() {
-        world = start_playing();
-        ASSERT_NE(world, nullptr);
-        log = world->quests.get();
-        ASSERT_NE(log, nullptr);
-        entities = world->get_node("Entities");
-        player = world->get_node_as<Player>("Entities/Player");
-        fire = world->get_node_as<Campfire>("Entities/Campfire");
-        letters = world->get_node_as<LetterPanel>("LetterPanel");
-        ASSERT_TRUE(player && fire && letters);
-        // Whatever bites on the way, the walk goes on.
-        player->max_health = player->health = 1000000;
+        begin_run();
+        if (HasFatalFailure()) return;
         recorder.watch(log->changed, "changed");
     }
 
@@ -108,12 +100,6 @@ protected:
         return names;
     }
 
-    World* world = nullptr;
-    QuestLog* log = nullptr;
-    Node* entities = nullptr;
-    Player* player = nullptr;
-    Campfire* fire = nullptr;
-    LetterPanel* letters = nullptr;
     SignalRecorder recorder;
 };
 
@@ -491,6 +477,15 @@ TEST(QuestLog, PlacesTheFirstFiveAndFreesWhatNeverEnteredTheWorld) {
     const ObjectRef<Alchemist> her = log->alchemist;
     const ObjectRef<Barricade> web = log->barricade;
     const ObjectRef<QuestPickup> research = log->research;
+    std::vector<ObjectRef<QuestPickup>> recipes;
+    for (size_t i = 0; i < QuestLog::RECIPES.size(); ++i) {
+        QuestPickup* page = log->recipe_pages[i].get();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->get_parent(), nullptr) << "a recipe page waits until it is asked for";
+        EXPECT_EQ(page->get_position(), QuestLog::RECIPES[i].site);
+        EXPECT_EQ(page->interact_text(), "Take the " + QuestLog::RECIPES[i].name + " recipe");
+        recipes.emplace_back(page);
+    }
     // Reading the same page twice marks it once.
     SignalRecorder recorder;
     recorder.watch(log->changed, "changed");
@@ -503,4 +498,5 @@ TEST(QuestLog, PlacesTheFirstFiveAndFreesWhatNeverEnteredTheWorld) {
     EXPECT_FALSE(her);
     EXPECT_FALSE(web);
     EXPECT_FALSE(research);
+    for (const ObjectRef<QuestPickup>& page : recipes) EXPECT_FALSE(page);
 }
