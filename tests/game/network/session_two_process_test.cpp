@@ -102,13 +102,15 @@ TEST_F(ReplicationHostTwoProcess, BothProcessesGiveTheCoopWorldTheSameIds) {
     const std::vector<std::string> on_guest = lines_of(guest.output);
     // The party's four lines, then the players, the named children and the quest's pieces that wait outside
     // the world, then the whole table's count and digest.
-    ASSERT_EQ(on_host.size(), 15u) << host.output;
+    ASSERT_EQ(on_host.size(), 19u) << host.output;
     EXPECT_EQ(on_host, on_guest);
     EXPECT_EQ(on_host.back().rfind("ids ", 0), 0u);
     EXPECT_GT(std::stoi(on_host.back().substr(4)), 1000);
     EXPECT_NE(std::find(on_host.begin(), on_host.end(), "id p1 kind Player at 100.0 100.0"), on_host.end());
     EXPECT_NE(std::find(on_host.begin(), on_host.end(), "id p2 kind Player at 144.0 100.0"), on_host.end());
     EXPECT_NE(std::find(on_host.begin(), on_host.end(), "id quest_alchemist kind Alchemist at 1950.0 775.0"),
+              on_host.end());
+    EXPECT_NE(std::find(on_host.begin(), on_host.end(), "id quest_recipe1 kind QuestPickup at 600.0 -1900.0"),
               on_host.end());
 }
 
