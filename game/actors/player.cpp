@@ -206,8 +206,8 @@ double Player::_count_down(double remaining, double delta) {
 void Player::_physics_process(double delta) {
     Role r = get_role();
     if (r == Role::REPLICA) {
-        // Gap: a replica only presents what the host sends (the replica presentation step of the co-op
-        // prediction, not built yet).
+        // Another player's avatar on a guest: replication places it, and it only presents itself.
+        _present_replica(delta);
         return;
     }
     {
@@ -218,8 +218,9 @@ void Player::_physics_process(double delta) {
         _simulate(delta);
     }
     if (r == Role::PREDICTED) {
-        // Gap: the guest's own avatar applies its pending correction and records and sends its report
-        // here; the co-op prediction is not built yet.
+        // The correction first, so the report and the history already stand where the host put the avatar.
+        _apply_correction();
+        _report();
     }
 }
 

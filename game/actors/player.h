@@ -43,7 +43,8 @@ class Tween;
 // clicks), player_items.cpp (hotbar, potions and food, dropping, the held tool, taking a calling),
 // player_interaction.cpp (focus, interacting, the hop), player_health.cpp, player_levels.cpp,
 // player_swing.cpp (swing requests and aim assistance), player_strikes.cpp (the blow, its damage and
-// feel) and player_forging.cpp. The co-op prediction and the skills join as their own files.
+// feel), player_forging.cpp, player_prediction.cpp (a guest's reports and corrections, the host's
+// following of them, the replica's presentation) and the skills' files.
 class Player : public CharacterBody2D {
     QCLASS(Player, CharacterBody2D)
 public:
@@ -305,6 +306,35 @@ public:
     void receive_report(int64_t sequence, Vector2 position, int64_t teleport_counter);
     // The kept reports, oldest first, as (sequence, position).
     std::vector<std::pair<int64_t, Vector2>> kept_reports() const;
+
+    // The co-op prediction. The host's copy plays the reports back REPORT_CUSHION sequence numbers behind
+    // the newest, faster when it lags (up to PACE_MOST), slower when it is close (down to PACE_LEAST), and
+    // jumps back to the cushion when it lags more than REANCHOR behind. What it may move refills at the
+    // free top speed times REPORT_ALLOWANCE and never holds more than REPORT_RESERVE pixels.
+    static constexpr int64_t REPORT_CUSHION = 4;
+    static constexpr int64_t REANCHOR = 8 * REPORT_CUSHION;
+    static constexpr double PACE_SLOPE = 0.08;
+    static constexpr double PACE_LEAST = 0.75;
+    static constexpr double PACE_MOST = 1.5;
+    static constexpr double REPORT_ALLOWANCE = 1.25;
+    static constexpr double REPORT_RESERVE = 260.0;
+    // The guest's own avatar remembers HISTORY positions and eases a difference from the host above
+    // CORRECTION_TOLERANCE away by CORRECTION_EASE of what is left a tick; one above CORRECTION_SNAP, or
+    // the last CORRECTION_SETTLE of one, goes at once.
+    static constexpr size_t HISTORY = 180;
+    static constexpr double CORRECTION_TOLERANCE = 5.0;
+    static constexpr double CORRECTION_SNAP = 120.0;
+    static constexpr double CORRECTION_EASE = 0.2;
+    static constexpr double CORRECTION_SETTLE = 0.5;
+    // Compares where the host has this guest's avatar, at a playback position in sequence numbers, with
+    // where the avatar itself was then, and replaces the pending correction with the difference.
+    void reconcile(Vector2 host_position, double playback);
+    // Jumps the guest's own avatar to the place of the host's last teleport and forgets what it predicted
+    // before it; nothing before the first teleport, nor again for a counter already applied.
+    void apply_teleport();
+    // What is still to be corrected, and the sequence number of the last tick.
+    Vector2 pending_correction() const { return _correction; }
+    int64_t sequence() const { return _seq; }
 
     // Health, falling and revival. Damage, regeneration and death are decided only where the world is
     // simulated; a guest's copies only present what replication brings.
@@ -605,6 +635,14 @@ private:
     void _move_gliding();
     void _dash(bool slowed, double delta);
 
+    // The co-op prediction (player_prediction.cpp).
+    void _follow_reports(const MoveState& state, double delta);
+    void _apply_correction();
+    void _report();
+    Array _input_frame() const;
+    bool _frame_locked() const;
+    void _present_replica(double delta);
+
     // Input. `world_point` is where a mouse button event lies in the world, when it is one.
     Vector2 _movement_input() const;
     bool _handle_input(const InputEvent& event, const Vector2* world_point);
@@ -710,7 +748,9 @@ private:
     std::map<int64_t, Vector2> _history;
     Vector2 _correction;
     std::deque<Report> _reports;
-    double _report_budget = 0.0;
+    double _report_budget = REPORT_RESERVE;
+    // The teleport counter the guest's own avatar last jumped for.
+    int64_t _teleport_applied = 0;
     int64_t _selected_at = -100000;
 
     // The presentation: the scene's figure and lantern, the children made at start-up, and the figure's own

@@ -88,8 +88,8 @@ void Player::_move(const MoveState& state, Vector2 desired, double rate, double 
     if (get_role() == Role::REMOTE_CONTROLLED) {
         _dash_time = _count_down(_dash_time, delta);
         _roll_time = _count_down(_roll_time, delta);
-        // Gap: the guest's avatar follows the guest's reports here instead of moving itself; the co-op
-        // prediction is not built yet, so until then it stands where it was put.
+        // The guest moves its own avatar; its copy here follows what the guest reports.
+        _follow_reports(state, delta);
     } else if (dashing) {
         _dash(state.slowed, delta);
     } else {

@@ -383,8 +383,7 @@ void Replication::_apply_player_state(Player* player, const Dictionary& state) {
     }
     if (has(HEALTH) || has(MAX_HEALTH)) player->health_changed.emit(player->health, player->max_health);
     if (has(EXPERIENCE)) player->experience_changed.emit(player->experience);
-    // Gap: on the own character a `net_teleport` calls `apply_teleport`, which jumps the prediction to the
-    // host's place; the co-op prediction's corrections are not part of this build.
+    if (own && has(NET_TELEPORT)) player->apply_teleport();
 }
 
 void Replication::_on_fx(const Array& args) {

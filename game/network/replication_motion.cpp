@@ -275,9 +275,8 @@ void Replication::_own_motion(Player* player, const Array& record) {
     if (const Array* extra = record[3].get_if<Array>()) {
         const int64_t serial = (*extra)[1].to_int();
         if (serial > player->get(SWING_SERIAL).to_int()) player->set(SWING_SERIAL, Variant(serial));
-        // Gap: `reconcile` of the own character with the host's position (the root) and the host's
-        // acknowledgement ((*extra)[3]) eases this machine's prediction toward the host; the co-op
-        // prediction's corrections are not part of this build.
+        // The host's place for this character at the report it had reached: the prediction eases toward it.
+        if (const Vector2* at = record[0].get_if<Vector2>()) player->reconcile(*at, (*extra)[3].to_float());
     }
 }
 

@@ -174,6 +174,8 @@ public:
     // Operations other subsystems call; outside a co-op run each does nothing, or acts only locally.
     // Virtual so that a test can stand in a client's session that keeps what it would send.
     virtual void command(const String& kind, const Array& args = Array());
+    // A playing client's input frame to the host, unreliable and in order; nothing elsewhere.
+    virtual void send_input_frame(const Array& frame);
     void ping(const Vector2& point);
     void letter_to_all(const String& title, const String& body, const String& signature = String());
     void show_letter(const String& title, const String& body, const String& signature = String());

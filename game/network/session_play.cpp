@@ -132,6 +132,11 @@ void Session::_input_frame(const Array& args) {
     _input_times[sender] = Clock::get_ticks_msec();
 }
 
+void Session::send_input_frame(const Array& frame) {
+    if (!playing || !is_client()) return;
+    _api->rpc_id(HOST_PEER, INPUT_FRAME, frame);
+}
+
 void Session::_stop_silent_actors() {
     if (!active || is_client() || !playing) return;
     const uint64_t now = Clock::get_ticks_msec();

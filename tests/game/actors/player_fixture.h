@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/physics/collision_shape2d.h"
+#include "engine/physics/rectangle_shape2d.h"
+#include "engine/physics/static_body2d.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/label.h"
@@ -14,6 +18,19 @@
 #include "game/services/services.h"
 #include "tests/game/actors/player_test_access.h"
 #include "tests/game/fx/fx_fixture.h"
+
+// A solid box of the world layer, centred at a point, under a parent.
+inline StaticBody2D* solid_box(Node* parent, Vector2 at, Vector2 size) {
+    auto* body = new StaticBody2D();
+    body->set_position(at);
+    body->set_collision_layer(Player::WORLD_LAYER);
+    body->set_collision_mask(0);
+    auto* shape = new CollisionShape2D();
+    shape->set_shape(std::make_shared<RectangleShape2D>(size));
+    body->add_child(shape);
+    parent->add_child(body);
+    return body;
+}
 
 // A headless world with the game's services, in which real player scenes are spawned and ticked.
 class PlayerFixture : public testing::Test {
@@ -33,6 +50,7 @@ protected:
         tree.get_root()->add_child(player);
         return player;
     }
+    StaticBody2D* wall(Vector2 at, Vector2 size) { return solid_box(tree.get_root(), at, size); }
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) tree.advance(SceneTree::PHYSICS_STEP);
     }

@@ -22,6 +22,7 @@
 #include "game/services/services.h"
 #include "game/world/follow_camera.h"
 #include "tests/game/actors/nightmare_spider_test_access.h"
+#include "tests/game/actors/player_fixture.h"
 #include "tests/game/actors/player_test_access.h"
 #include "tests/game/fx/fx_fixture.h"
 
@@ -88,17 +89,7 @@ protected:
         entities->add_child(d);
         return d;
     }
-    StaticBody2D* wall(Vector2 at, Vector2 size) {
-        auto* body = new StaticBody2D();
-        body->set_position(at);
-        body->set_collision_layer(Player::WORLD_LAYER);
-        body->set_collision_mask(0);
-        auto* shape = new CollisionShape2D();
-        shape->set_shape(std::make_shared<RectangleShape2D>(size));
-        body->add_child(shape);
-        entities->add_child(body);
-        return body;
-    }
+    StaticBody2D* wall(Vector2 at, Vector2 size) { return solid_box(entities, at, size); }
     NightmareSpider* spider(Vector2 at) {
         auto* s = new NightmareSpider();
         s->set_breed(NightmareSpider::WEAVER);

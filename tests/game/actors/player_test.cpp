@@ -36,17 +36,6 @@ protected:
 
     // The real player scene, in the world at a point.
     Player* spawn(Vector2 at = Vector2()) { return player = PlayerFixture::spawn(at); }
-    StaticBody2D* wall(Vector2 at, Vector2 size) {
-        auto* body = new StaticBody2D();
-        body->set_position(at);
-        body->set_collision_layer(Player::WORLD_LAYER);
-        body->set_collision_mask(0);
-        auto* shape = new CollisionShape2D();
-        shape->set_shape(std::make_shared<RectangleShape2D>(size));
-        body->add_child(shape);
-        tree.get_root()->add_child(body);
-        return body;
-    }
     void hold(Vector2 direction) {
         Input* input = Input::get_singleton();
         input->action_release("move_left");

@@ -19,4 +19,6 @@ public:
     static Player::Motion& motion(Player& p) { return p._motion; }
     static Player::NetState& net_state(Player& p) { return p._net; }
     static std::map<int64_t, double>& cooldowns(Player& p) { return p._cooldowns; }
+    static const std::map<int64_t, Vector2>& history(const Player& p) { return p._history; }
+    static double& roll_time(Player& p) { return p._roll_time; }
 };

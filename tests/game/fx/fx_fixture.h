@@ -48,7 +48,9 @@ public:
         Array args;
     };
     void command(const String& kind, const Array& args) override { sent.push_back({kind, args}); }
+    void send_input_frame(const Array& frame) override { frames.push_back(frame); }
     std::vector<Sent> sent;
+    std::vector<Array> frames;
 };
 
 // A world's entity container on a real tree, advanced frame by frame.

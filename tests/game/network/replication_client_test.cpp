@@ -208,6 +208,34 @@ TEST_F(ReplicationClientMotion, SteadyRecordsAreShownATenthOfASecondBehindAndFar
     EXPECT_FLOAT_EQ(body->get_position().x, x + 200.0f);
 }
 
+TEST_F(ReplicationClientMotion, TheOwnCharacterEasesTowardTheHostsPlaceAndJumpsForANewTeleport) {
+    update(1.0, everything_but(""), Dictionary(), Array(), true);
+    const String me = own->get_meta("net_id").to_string();
+    frames(10);
+    const Vector2 start = own->get_global_position();
+    auto own_record = [](Vector2 at, double ack) {
+        return Array{at, Array(), Dictionary(), Array{int64_t(0), int64_t(0), Vector2(1, 0), ack}};
+    };
+    // No playback yet: the host's place says nothing of the prediction.
+    motion(1.05, Dictionary{{me, own_record(start + Vector2(40, 0), -1.0)}});
+    frames(3);
+    EXPECT_EQ(own->get_global_position(), start);
+    // The host had the character 40 px further at a tick the guest remembers: it eases there.
+    motion(1.1, Dictionary{{me, own_record(start + Vector2(40, 0), double(own->sequence() - 2))}});
+    frames(2);  // heard in one frame, the first step of the correction taken on the next frame's tick
+    EXPECT_GT(own->get_global_position().x, start.x);
+    EXPECT_LT(own->get_global_position().x, start.x + 40.0f);
+    frames(60);
+    EXPECT_NEAR(own->get_global_position().x, start.x + 40.0f, 1e-3);
+
+    // A teleport's new counter places it; the same counter in a later update does not again.
+    update(1.2, Dictionary(), Dictionary{{me, Dictionary{{"net_teleport", Array{int64_t(1), Vector2(400, 300)}}}}});
+    EXPECT_EQ(own->get_global_position(), Vector2(400, 300));
+    own->set_global_position(Vector2(410, 300));
+    update(1.3, Dictionary(), Dictionary{{me, Dictionary{{"net_teleport", Array{int64_t(1), Vector2(400, 300)}}}}});
+    EXPECT_EQ(own->get_global_position(), Vector2(410, 300));
+}
+
 TEST_F(ReplicationClientHostile, ValuesOfTheWrongShapeAreSkippedAndTheRestApplies) {
     update(1.0, everything_but(""), Dictionary(), Array(), true);
     const String pile = pile_id();

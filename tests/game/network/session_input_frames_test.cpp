@@ -113,21 +113,25 @@ TEST_F(SessionInputFramesTest, AFrameIsAppliedWholeOrNotAtAll) {
         // A marker the frame would overwrite.
         actor->net_input.network_move = Vector2(-0.25f, 0);
         actor->net_input.network_aim = Vector2(-1, -1);
-        const size_t reports = actor->kept_reports().size();
+        // The copy follows and drops reports it has played, so the newest kept one tells what arrived.
+        auto newest = [&] {
+            const auto kept = actor->kept_reports();
+            return kept.empty() ? std::pair<int64_t, Vector2>{-1, Vector2()} : kept.back();
+        };
+        const auto before = newest();
         Array frame = r.frame;
         if (frame[0].get_type() == Variant::INT) frame[0] = (seq += 2);
         send(frame);
         if (!r.applied) {
             EXPECT_EQ(actor->net_input.network_move, Vector2(-0.25f, 0));
             EXPECT_EQ(actor->net_input.network_aim, Vector2(-1, -1));
-            EXPECT_EQ(actor->kept_reports().size(), reports);
+            EXPECT_EQ(newest(), before);
             continue;
         }
         EXPECT_NEAR(actor->net_input.network_move.x, r.move.x, 1e-6);
         EXPECT_NEAR(actor->net_input.network_move.y, r.move.y, 1e-6);
         EXPECT_EQ(actor->net_input.network_aim, r.aim);
-        ASSERT_EQ(actor->kept_reports().size(), reports + 1);
-        EXPECT_EQ(actor->kept_reports().back(), (std::pair<int64_t, Vector2>{seq, r.reported}));
+        EXPECT_EQ(newest(), (std::pair<int64_t, Vector2>{seq, r.reported}));
     }
 }
 
