@@ -103,6 +103,10 @@ public:
     // Every tracked net id, in tracking order.
     const std::vector<String>& tracked_ids() const { return _order; }
 
+    // Counts every state key of a tracked object as changed in the host's next update, so that every
+    // guest takes all of its state again; nothing for an object that is not tracked.
+    void restate(const Node* object);
+
     // An effect made on the host, for every guest that has the full state and is near enough; called by
     // the session's mirror.
     void broadcast_fx(const StringName& kind, Node* host_node, const Vector2& position, const Array& args);
@@ -177,6 +181,7 @@ private:
         int64_t hot_at = -1;          // the tick of the last change, -1 while not hot
         int64_t due_at = -1;          // the tick it was last due in the scan
         uint32_t hash = 0;            // spreads a far entity's sends over the ticks
+        bool restate = false;         // send every state key in the next update
     };
     // A guest's copy of one entity: its buffered records [host time, record, applied] in increasing time,
     // whether the buffer is being played, and the last record passed by.

@@ -70,6 +70,12 @@ void Replication::_mark_hot(const String& id, Tracked& entry) {
     entry.hot_at = _tick;
 }
 
+void Replication::restate(const Node* object) {
+    if (!object || !object->has_meta(NET_ID)) return;
+    auto it = _tracked.find(object->get_meta(NET_ID).to_string());
+    if (it != _tracked.end() && it->second.object.get() == object) it->second.restate = true;
+}
+
 void Replication::_discover() {
     std::vector<ObjectRef<Node>> arrivals;
     arrivals.swap(_arrivals);
@@ -162,10 +168,11 @@ void Replication::_host_tick() {
         const size_t fields = schema.state.size();
         for (size_t i = 0; i < entry.keys.size(); ++i) {
             Variant value = i < fields ? schema.state[i]->get(*object) : _state_value(object, entry.keys[i]);
-            if (value == entry.state[i]) continue;
+            if (value == entry.state[i] && !entry.restate) continue;
             changed.set(Variant(entry.keys[i].str()), value);
             entry.state[i] = std::move(value);
         }
+        entry.restate = false;
         if (!changed.empty()) {
             changes.set(Variant(id), changed);
             _mark_hot(id, entry);

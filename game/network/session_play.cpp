@@ -194,6 +194,11 @@ void Session::_resolve(Player* actor, int64_t sender, const String& kind, const 
         if (n == 1) _remote_ping(sender, args);
     } else if (kind == "cast") {
         actor->take_cast(args);
+        // The guest already ran its cast's own part, and may have run one the host refuses (its lock and busy
+        // come by frames a reliable command can overtake). State is sent only when it changes here, so a
+        // shape the guest shifted alone would stay wrong there: the whole state goes again.
+        if (Node* root = world.get())
+            if (auto* replication = root->get_node_as<Replication>("Replication")) replication->restate(actor);
     } else if (kind == "click") {
         // A third argument must at least be a real; a real that is not finite still clicks, without a
         // bearing.

@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "engine/input/input.h"
 #include "game/actors/player.h"
+#include "game/items/player_class.h"
 #include "game/network/replication.h"
 #include "game/network/session.h"
 #include "tests/game/network/coop_fixture.h"
+#include "tests/game/network/replication_fixture.h"
 
 namespace {
+
+using PlayerPredictionMend = ReplicationHostFixture;
+
+std::set<String> keys_of(const Dictionary& d) {
+    std::set<String> keys;
+    for (const Variant& k : d.keys()) keys.insert(k.to_string());
+    return keys;
+}
 
 // A host and one guest, each with the real world, on the in-process network; the guest's own avatar is
 // walked by the keys while the host's own stands locked, so only the guest's moves.
@@ -69,6 +80,55 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(PlayerPredictionMend, ACastTheHostRefusesSendsTheAvatarsWholeStateAgain) {
+    guest->speaks("_command", MultiplayerPeer::TRANSFER_MODE_RELIABLE, 2);
+    copy->take_role(PlayerClass::WILD_KNIGHT);
+    host->session->playing = true;
+    start();
+    host_ticks(2);
+    std::set<String> every_key;
+    for (const Array& update : guest->heard_of("_state_update")) {
+        const Dictionary spawns = update[1].to_dictionary();
+        if (const Variant* spawn = spawns.find(Variant(String("p2"))))
+            every_key = keys_of(spawn->to_dictionary().get("state").to_dictionary());
+    }
+    ASSERT_TRUE(every_key.count("wolf_form"));
+    auto sent_for_copy = [&] {
+        Dictionary merged;
+        for (const Array& update : guest->heard_of("_state_update")) {
+            const Dictionary changes = update[2].to_dictionary();
+            const Variant* change = changes.find(Variant(String("p2")));
+            if (!change) continue;
+            const Dictionary fields = change->to_dictionary();
+            for (int64_t i = 0; i < fields.size(); ++i) merged.set(fields.key_at(i), fields.value_at(i));
+        }
+        return merged;
+    };
+    auto cast_shift = [&] {
+        guest->heard.clear();
+        guest->api.rpc_id(Session::HOST_PEER, StringName("_command"),
+                          Array{String("cast"), Array{int64_t(PlayerClass::Q), Vector2(50, 0), 0.0}});
+        host_ticks(3);
+    };
+
+    // The guest shifted at once, but its frames' lock reached the host first: the host refuses the cast.
+    copy->set_controls_locked(true);
+    cast_shift();
+    EXPECT_FALSE(copy->is_wolf_form());
+    Dictionary sent = sent_for_copy();
+    EXPECT_EQ(keys_of(sent), every_key);
+    EXPECT_EQ(sent.get("wolf_form"), Variant(false));
+    // Without a cast, what did not change is not sent again.
+    guest->heard.clear();
+    host_ticks(3);
+    EXPECT_TRUE(sent_for_copy().empty());
+    // A cast the host takes is resolved too: the whole state goes again as well.
+    copy->set_controls_locked(false);
+    cast_shift();
+    EXPECT_EQ(keys_of(sent_for_copy()), every_key);
+    host->session->playing = false;
+}
 
 TEST_F(PlayerPredictionSoak, AGuestWalkingABadLinkIsFollowedAndJumpsOnlyAtTheHostsTeleport) {
     InProcessNetwork::Conditions bad;
