@@ -17,6 +17,8 @@
 //         The host prints "back seat S at X Y wood N" when the seat is taken again.
 //   crash: as rejoin, but after "before" the guest hangs until it is killed; a guest started with
 //         "return" on the same data folder then joins and prints "own" as above.
+//   walk: the guest walks a loop around the fire with its keys and stops; it prints the largest correction
+//         the host's word asked of it and where it stands, and the host prints where its copy stands.
 //   online: the lobby, met through the lobby service at ORIGIN (whose certificate FILE is trusted besides
 //         the system's) and its relay: the host creates a room and prints "code CODE" first instead of
 //         its port; the guest joins by CODE.
@@ -30,6 +32,7 @@
 #include <thread>
 
 #include "engine/core/clock.h"
+#include "engine/input/input.h"
 #include "engine/net/http_request.h"
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
@@ -54,6 +57,15 @@ constexpr uint64_t HOST_LOOKS_MS = 2500;
 // Where the pile lies: beside the second player's place, within its reach.
 const Vector2 PILE_AT(150.0f, 110.0f);
 constexpr int64_t PILE_WOOD = 3;
+// In "walk", the legs of the guest's loop around the fire, each held for its time; then it stands, and each
+// peer prints where the guest's character is once both have had time to settle.
+struct Leg {
+    const char* action;
+    uint64_t ms;
+};
+constexpr Leg LOOP[] = {{"move_up", 900}, {"move_left", 1300}, {"move_down", 900}, {"move_right", 1300}};
+constexpr uint64_t WALK_STANDS_MS = GUEST_ACTS_MS + 900 + 1300 + 900 + 1300;
+constexpr uint64_t WALK_PRINTS_MS = WALK_STANDS_MS + 1500;
 
 struct Options {
     bool host = false;
@@ -92,7 +104,8 @@ bool parse(int argc, char** argv, Options& out) {
     out.host = role == "host";
     if (out.scenario == "online") return !out.api.empty() && (out.host || !out.code.empty());
     return out.scenario == "lobby" || out.scenario == "play" || out.scenario == "ids" ||
-           out.scenario == "rejoin" || out.scenario == "crash" || out.scenario == "return";
+           out.scenario == "rejoin" || out.scenario == "crash" || out.scenario == "return" ||
+           out.scenario == "walk";
 }
 
 // The roster and the party as this peer holds them, one line each, the same on every peer of a run.
@@ -178,6 +191,30 @@ Player* own_character(const Session& session) {
     return world ? world->get_node_as<Player>("Entities/Player") : nullptr;
 }
 
+// The guest's key for the loop at this time since the launch, or none before and after it.
+const char* walk_action(uint64_t since) {
+    if (since < GUEST_ACTS_MS) return nullptr;
+    uint64_t at = GUEST_ACTS_MS;
+    for (const Leg& leg : LOOP) {
+        if (since < at + leg.ms) return leg.action;
+        at += leg.ms;
+    }
+    return nullptr;
+}
+
+void hold_only(const char* action) {
+    Input* input = Input::get_singleton();
+    for (const Leg& leg : LOOP)
+        if (!action || std::string(leg.action) != action) input->action_release(leg.action);
+    if (action && !input->is_action_pressed(action)) input->action_press(action);
+}
+
+Player* guest_character(const Session& session) {
+    for (const auto& [key, ref] : session.actors)
+        if (key != Session::HOST_PEER) return ref.get();
+    return nullptr;
+}
+
 void lay_pile(Node* world) {
     Node* entities = world ? world->get_node_or_null("Entities") : nullptr;
     if (!entities) return;
@@ -192,7 +229,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: quorvel_coop_driver --role host|guest --port N --scenario lobby|play\n"
+                     "usage: quorvel_coop_driver --role host|guest --port N --scenario NAME\n"
                      "       quorvel_coop_driver --role host|guest --scenario online --api ORIGIN "
                      "--certificate FILE [--code CODE]\n");
         return 2;
@@ -233,6 +270,11 @@ int main(int argc, char** argv) {
         options.scenario == "rejoin" || options.scenario == "crash" || options.scenario == "return";
     bool left = false;
     uint64_t back_at = 0;
+    const bool walk = options.scenario == "walk";
+    double largest_correction = 0.0;
+    double walked = 0.0;
+    Vector2 last_place;
+    bool printed_walk = false;
     bool asked_ready = false;
     bool acted = false;
     bool looked = false;
@@ -267,7 +309,7 @@ int main(int argc, char** argv) {
                 if (Player* guest = session->actors[1].second.get())
                     guest->inventory->add(Items::WOOD, GIVEN_WOOD);
             }
-            if (play)
+            if (play || walk)
                 lay_pile(session->world.get());
             else if (!seats && !options.host)
                 break;
@@ -285,6 +327,25 @@ int main(int argc, char** argv) {
         if (play && options.host && launched_at != 0 && !looked && since >= HOST_LOOKS_MS) {
             looked = true;
             print_copy(*session);
+        }
+        if (walk && launched_at != 0) {
+            Player* character = guest_character(*session);
+            if (!options.host) {
+                hold_only(walk_action(since));
+                if (character) {
+                    largest_correction =
+                        std::max(largest_correction, static_cast<double>(character->pending_correction().length()));
+                    if (last_place != Vector2()) walked += character->get_global_position().distance_to(last_place);
+                    last_place = character->get_global_position();
+                }
+            }
+            if (character && !printed_walk && since >= WALK_PRINTS_MS) {
+                printed_walk = true;
+                const Vector2 at = character->get_global_position();
+                if (!options.host) std::printf("walked %.0f largest correction %.2f\n", walked, largest_correction);
+                std::printf("guest at %.2f %.2f\n", at.x, at.y);
+                std::fflush(stdout);
+            }
         }
         if (seats && launched_at != 0) {
             if (options.host) {
@@ -320,7 +381,8 @@ int main(int argc, char** argv) {
             continue;
         }
         // The guest leaves first, once its commands are out; the host leaves after it has looked.
-        const uint64_t stay = !play          ? HOST_LINGER_MS
+        const uint64_t stay = walk           ? WALK_PRINTS_MS + (options.host ? HOST_LINGER_MS : 500)
+                              : !play        ? HOST_LINGER_MS
                               : options.host ? HOST_LOOKS_MS + HOST_LINGER_MS
                                              : GUEST_ACTS_MS + 1000;
         if (launched_at != 0 && since >= stay) break;

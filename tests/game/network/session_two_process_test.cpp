@@ -2,6 +2,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -180,4 +182,25 @@ TEST_F(SessionSeatsTwoProcess, AGuestKilledMidRunIsBackInANewProcessOnTheSameDat
         << guest_run.output;
     EXPECT_EQ(line_of(lines_of(host_run.output), "back "), "back seat 2 " + stance(before))
         << host_run.output;
+}
+
+using PlayerPredictionTwoProcess = TwoProcessTest;
+
+TEST_F(PlayerPredictionTwoProcess, TheGuestWalksAroundTheFireAndTheHostsCopyArrivesWhereItStands) {
+    GameRun host, guest;
+    play("walk", 90.0, host, guest);
+    ASSERT_TRUE(ended_well(host) && ended_well(guest));
+    const std::vector<std::string> on_host = lines_of(host.output);
+    const std::vector<std::string> on_guest = lines_of(guest.output);
+    ASSERT_EQ(on_host.size(), 5u) << host.output;
+    ASSERT_EQ(on_guest.size(), 6u) << guest.output;
+    double walked = 0, correction = -1, gx = 0, gy = 0, hx = 0, hy = 0;
+    ASSERT_EQ(std::sscanf(on_guest[4].c_str(), "walked %lf largest correction %lf", &walked, &correction), 2)
+        << on_guest[4];
+    ASSERT_EQ(std::sscanf(on_guest[5].c_str(), "guest at %lf %lf", &gx, &gy), 2) << on_guest[5];
+    ASSERT_EQ(std::sscanf(on_host[4].c_str(), "guest at %lf %lf", &hx, &hy), 2) << on_host[4];
+    // The loop is about 1000 px of open ground; the host's word never asked the guest to move back.
+    EXPECT_GT(walked, 600.0);
+    EXPECT_LT(correction, 5.0);
+    EXPECT_LE(std::hypot(gx - hx, gy - hy), 5.0) << on_guest[5] << " / " << on_host[4];
 }
