@@ -134,7 +134,7 @@ void Session::_input_frame(const Array& args) {
 
 void Session::send_input_frame(const Array& frame) {
     if (!playing || !is_client()) return;
-    _api->rpc_id(HOST_PEER, INPUT_FRAME, frame);
+    _tell(HOST_PEER, INPUT_FRAME, frame);
 }
 
 void Session::_stop_silent_actors() {
