@@ -123,10 +123,13 @@ TEST_F(PlayerPredictionMend, ACastTheHostRefusesSendsTheAvatarsWholeStateAgain) 
     guest->heard.clear();
     host_ticks(3);
     EXPECT_TRUE(sent_for_copy().empty());
-    // A cast the host takes is resolved too: the whole state goes again as well.
+    // A cast the host takes shifts its copy, and the whole state goes again with the new shape.
     copy->set_controls_locked(false);
     cast_shift();
-    EXPECT_EQ(keys_of(sent_for_copy()), every_key);
+    EXPECT_TRUE(copy->is_wolf_form());
+    sent = sent_for_copy();
+    EXPECT_EQ(keys_of(sent), every_key);
+    EXPECT_EQ(sent.get("wolf_form"), Variant(true));
     host->session->playing = false;
 }
 
