@@ -107,8 +107,9 @@ TEST_F(PlayerPredictionMend, ACastTheHostRefusesSendsTheAvatarsWholeStateAgain) 
     };
     auto cast_shift = [&] {
         guest->heard.clear();
-        guest->api.rpc_id(Session::HOST_PEER, StringName("_command"),
-                          Array{String("cast"), Array{int64_t(PlayerClass::Q), Vector2(50, 0), 0.0}});
+        EXPECT_EQ(guest->api.rpc_id(Session::HOST_PEER, StringName("_command"),
+                                    Array{String("cast"), Array{int64_t(PlayerClass::Q), Vector2(50, 0), 0.0}}),
+                  OK);
         host_ticks(3);
     };
 
