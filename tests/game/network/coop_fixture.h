@@ -201,6 +201,15 @@ protected:
         return actors.size() == 2 ? actors[1].second.get() : nullptr;
     }
 
+    // A guest (Ash, cleric) with a world and a stranger that hosts it by hand, speaking the calls a host
+    // sends a guest in play; the test declares what more it sends before `launch_under_stranger`.
+    void guest_and_stranger_host(Peer*& guest, Stranger*& host) {
+        guest = &add_peer("Ash", StringName("cleric"));
+        host = &add_stranger(true);
+        host->speaks({"_register", "_roster", "_begin", "_loaded", "_launch", "_player_hurt", "_ping",
+                      "show_letter", "action_result"});
+    }
+
     // A guest with a world joins a lobby that a stranger hosts by hand (it speaks "_register",
     // "_roster", "_begin", "_loaded" and "_launch"), is given the roster of (Wren, ranger) and itself
     // (Ash, cleric), loads and launches. Answers the guest's peer id on the stranger's side.

@@ -11,76 +11,7 @@
 #include "game/network/session.h"
 #include "game/props/resource_pile.h"
 #include "game/ui/game_menu.h"
-#include "tests/game/network/coop_fixture.h"
-
-namespace {
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-// A guest's session with the real world, in a run whose host is a stranger sending replication's
-// messages by hand, as a hostile host could.
-class ReplicationClientFixture : public CoopTest {
-protected:
-    void SetUp() override {
-        CoopTest::SetUp();
-        guest = &add_peer("Ash", StringName("cleric"));
-        host = &add_stranger(true);
-        host->speaks({"_register", "_roster", "_begin", "_loaded", "_launch", "_player_hurt", "_ping",
-                      "show_letter", "action_result", "_state_update", "_end"});
-        host->speaks("_motion", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, Replication::MOTION_CHANNEL);
-        host->speaks("_fx", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, Replication::FX_CHANNEL);
-        host->speaks("_command", MultiplayerPeer::TRANSFER_MODE_RELIABLE, 2);
-        id = launch_under_stranger(*guest, *host);
-        ASSERT_NE(id, 0);
-        replication = guest->session->world->get_node_as<Replication>("Replication");
-        ASSERT_NE(replication, nullptr);
-        own = guest->session->actors[1].second.get();
-    }
-
-    // The least full record of an entity the guest already has.
-    static Dictionary still(const Variant& root = Variant()) {
-        return Dictionary{{"state", Dictionary()},
-                          {"baseline", Dictionary()},
-                          {"motion", Array{root, Array(), Dictionary(), Variant()}},
-                          {"factory", int64_t(-1)}};
-    }
-    // An initial update that keeps every id the guest tracks, with `extra` spawns added.
-    Dictionary everything_but(const String& left_out) const {
-        Dictionary spawns;
-        for (const String& net_id : replication->tracked_ids())
-            if (net_id != left_out) spawns.set(Variant(net_id), still());
-        return spawns;
-    }
-    void update(double time, const Dictionary& spawns, const Dictionary& changes = Dictionary(),
-                const Array& removed = Array(), bool initial = false, int64_t realm = 0) {
-        EXPECT_EQ(host->api.rpc_id(id, StringName("_state_update"),
-                                   Array{time, spawns, changes, removed, realm, initial}),
-                  OK);
-        frames(2);
-    }
-    void motion(double time, const Dictionary& batch) {
-        EXPECT_EQ(host->api.rpc_id(id, StringName("_motion"), Array{time, batch}), OK);
-    }
-    static Array record_at(Vector2 at) { return Array{at, Array(), Dictionary(), Variant()}; }
-    // The first tracked pile of the generated world, its id and itself.
-    String pile_id() const {
-        for (const String& net_id : replication->tracked_ids())
-            if (dynamic_cast<ResourcePile*>(replication->tracked(net_id))) return net_id;
-        return String();
-    }
-
-    Peer* guest = nullptr;
-    Stranger* host = nullptr;
-    int64_t id = 0;
-    Replication* replication = nullptr;
-    Player* own = nullptr;
-};
-
-using ReplicationClientState = ReplicationClientFixture;
-using ReplicationClientMotion = ReplicationClientFixture;
-using ReplicationClientHostile = ReplicationClientFixture;
-
-}  // namespace
+#include "tests/game/network/replication_client_fixture.h"
 
 TEST_F(ReplicationClientState, AnInitialUpdateRemovesWhatTheHostLacksAndCreatesWhatTheGuestLacks) {
     const String gone = pile_id();
@@ -175,9 +106,10 @@ TEST_F(ReplicationClientMotion, RecordsBeforeTheFirstInitialUpdateAndStaleOnesAr
     motion(1.05, Dictionary{{pile, record_at(Vector2(6, 6))}});
     frames(1);
     EXPECT_EQ(replication->buffered(pile), 2u);
-    for (int i = 2; i < 12; ++i) motion(1.0 + 0.05 * i, Dictionary{{pile, record_at(Vector2(float(i), 5))}});
+    // Ten more within the shown delay, so none is passed yet: the ninth and later push out the oldest.
+    for (int i = 1; i <= 10; ++i) motion(1.05 + 0.005 * i, Dictionary{{pile, record_at(Vector2(float(i), 5))}});
     frames(1);
-    EXPECT_LE(replication->buffered(pile), Replication::BUFFER);
+    EXPECT_EQ(replication->buffered(pile), Replication::BUFFER);  // the oldest ones pushed out
 }
 
 TEST_F(ReplicationClientMotion, SteadyRecordsAreShownATenthOfASecondBehindAndFarStepsJump) {
@@ -234,6 +166,101 @@ TEST_F(ReplicationClientMotion, TheOwnCharacterEasesTowardTheHostsPlaceAndJumpsF
     own->set_global_position(Vector2(410, 300));
     update(1.3, Dictionary(), Dictionary{{me, Dictionary{{"net_teleport", Array{int64_t(1), Vector2(400, 300)}}}}});
     EXPECT_EQ(own->get_global_position(), Vector2(410, 300));
+}
+
+// A pile the guest tracks, walked along x at 200 px a second by records every 50 ms of host time, each
+// heard on the frame after it was sent.
+class ReplicationClientClock : public ReplicationClientFixture {
+protected:
+    static constexpr double FRAME = FRAME_USEC / 1e6;
+    // Two frames after the newest record was heard, the steady clock shows it this far behind.
+    static constexpr double STEADY = Replication::INTERPOLATION_DELAY - 2 * FRAME;
+
+    void SetUp() override {
+        ReplicationClientFixture::SetUp();
+        pile = pile_id();
+        body = dynamic_cast<Node2D*>(replication->tracked(pile));
+        ASSERT_NE(body, nullptr);
+        update(t, everything_but(""), Dictionary(), Array(), true);
+    }
+    // Records one by one, each followed by the frames of the next 50 ms.
+    void walk(int records, int frames_each = 3) {
+        for (int i = 0; i < records; ++i) {
+            t += 0.05;
+            x += 10.0f;
+            motion(t, Dictionary{{pile, record_at(Vector2(x, 0))}});
+            frames(frames_each);
+        }
+    }
+    // How far the shown place is behind the newest record, in seconds of its walk.
+    double behind() const { return (x - body->get_position().x) / 200.0; }
+
+    String pile;
+    Node2D* body = nullptr;
+    double t = 100.0;
+    float x = 0.0f;
+};
+
+TEST_F(ReplicationClientClock, LateRecordsWidenTheDelayByNoMoreThanTheJitterCap) {
+    walk(40);
+    EXPECT_NEAR(behind(), STEADY, 0.02);
+    // Every so often a message comes 0.3 s late: the jitter measures it, but the delay grows by 0.15 s only.
+    for (int i = 0; i < 8; ++i) {
+        motion(t - 0.3, Dictionary{{pile, record_at(Vector2(x - 60.0f, 0))}});
+        walk(8);
+    }
+    EXPECT_GT(replication->jitter(), Replication::MAX_JITTER + 0.1);
+    EXPECT_LE(replication->jitter(), 0.3 + 4 * FRAME);
+    EXPECT_NEAR(behind(), STEADY + Replication::MAX_JITTER, 0.02);
+    // Once the late ones stop, the jitter fades by 0.02 s a second.
+    const double jitter = replication->jitter();
+    walk(20);
+    EXPECT_NEAR(replication->jitter(), jitter - 20 * 3 * FRAME * Replication::JITTER_DRIFT, 1e-3);
+}
+
+TEST_F(ReplicationClientClock, AStepOfTheHostsClockBeyondAQuarterSecondJumpsAndASmallerOneBendsTheRate) {
+    walk(40);
+    struct Row {
+        const char* what;
+        double step;
+        bool jumps;
+    };
+    const Row rows[] = {{"0.3 s", 0.3, true}, {"0.2 s", 0.2, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // The host's time leaps ahead between two records, as after a hitch of its own.
+        t += r.step;
+        walk(1, 0);
+        const double before = replication->render_time();
+        frames(2);
+        const double advanced = replication->render_time() - before;
+        if (r.jumps) {
+            // No bend of the rate covers that much in two frames: the shown time leapt to its target.
+            EXPECT_GT(advanced, r.step);
+            EXPECT_LT(advanced, r.step + 2 * FRAME + 0.01);
+        } else {
+            EXPECT_GT(advanced, 2 * FRAME * (1.0 + Replication::RATE_BEND / 2));
+            EXPECT_LE(advanced, 2 * FRAME * (1.0 + Replication::RATE_BEND) + 1e-9);
+        }
+        frames(1);
+        walk(60);
+        EXPECT_NEAR(behind(), STEADY, 0.02);
+    }
+}
+
+TEST_F(ReplicationClientClock, ACopyRunsOnFiftyMillisecondsPastItsLastRecordAndThenStandsAtIt) {
+    walk(40);
+    // The records stop: the pile goes on at its last speed for at most 50 ms of the shown time beyond
+    // the last record, then stands at that record and is no longer played.
+    float furthest = body->get_position().x;
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        furthest = std::max(furthest, body->get_position().x);
+    }
+    EXPECT_GT(furthest, x + 3.0f);
+    EXPECT_LE(furthest, x + 200.0f * static_cast<float>(Replication::EXTRAPOLATION) + 0.5f);
+    EXPECT_FLOAT_EQ(body->get_position().x, x);
+    EXPECT_FALSE(replication->is_active(pile));
 }
 
 TEST_F(ReplicationClientHostile, ValuesOfTheWrongShapeAreSkippedAndTheRestApplies) {

@@ -16,10 +16,7 @@ class SessionHostMessagesTest : public CoopTest {
 protected:
     void SetUp() override {
         CoopTest::SetUp();
-        guest = &add_peer("Ash", StringName("cleric"));
-        host = &add_stranger(true);
-        host->speaks({"_register", "_roster", "_begin", "_loaded", "_launch", "_player_hurt", "_ping",
-                      "show_letter", "action_result"});
+        guest_and_stranger_host(guest, host);
         host->speaks("_ui_sound", MultiplayerPeer::TRANSFER_MODE_UNRELIABLE, 4);
         id = launch_under_stranger(*guest, *host);
         ASSERT_NE(id, 0);
