@@ -78,26 +78,53 @@ std::unique_ptr<Run> build() {
     return run;
 }
 
-// A whole run of 29 nights, headless, from dusk of the first night to the winning dawn, in frames of the
-// given length (milliseconds). The figure is simulated seconds per wall second.
+// What a player beside the fire who fells every creature that comes within its reach leaves of the wave
+// after a step: each such creature dies at once, credited to the player. Answers how many fell.
+int fell_within_reach(NightmareWave& wave, Player& player, double margin = 40.0) {
+    int felled = 0;
+    for (NightmareSpider* s : wave.tracked()) {
+        if (!s || s->dead) continue;
+        if (s->get_global_position().distance_to(player.get_global_position()) > s->reach + margin) continue;
+        s->dead = true;
+        s->remove_from_group("melee_targets");
+        s->remove_from_group("nightmare_spiders");
+        s->died.emit(s, &player);
+        s->queue_free();
+        ++felled;
+    }
+    return felled;
+}
+
+// A whole run of 29 nights, headless, from dusk of the first night to its end, in frames of the given
+// length (milliseconds), with a player at the fire who fells what reaches it. The run ends at the
+// winning dawn or at a loss; `won` is the share of runs that reached the dawn. The figure is simulated
+// seconds per wall second.
 void BM_WholeRun(benchmark::State& state) {
     const double frame = static_cast<double>(state.range(0)) / 1000.0;
     double simulated = 0.0;
+    int64_t won = 0, nights = 0;
     Random::seed_shared(29);
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Run> run = build();
+        auto* wave = run->tree->get_current_scene()->get_node_as<NightmareWave>("NightmareWave");
+        auto* player = run->tree->get_current_scene()->get_node_as<Player>("Entities/Player");
         state.ResumeTiming();
-        while (!run->clock->aubrel()) {
+        while (!run->clock->aubrel() && !run->clock->over) {
             run->tree->advance(frame);
+            fell_within_reach(*wave, *player);
             simulated += frame;
         }
+        won += run->clock->aubrel();
+        nights += run->clock->night;
         state.PauseTiming();
         run.reset();
         state.ResumeTiming();
     }
+    const double runs = static_cast<double>(state.iterations());
     state.counters["sim_per_wall"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
-    state.counters["nights"] = Survival::NIGHTS;
+    state.counters["won"] = static_cast<double>(won) / runs;
+    state.counters["nights"] = static_cast<double>(nights) / runs;
 }
 BENCHMARK(BM_WholeRun)
     ->Name("BM_WholeRun/nights29/frame_ms")
@@ -318,16 +345,7 @@ void BM_Nightmare_Night29(benchmark::State& state) {
         for (int tick = 0; tick < 180 * SceneTree::PHYSICS_TICKS_PER_SECOND && wave->remaining > 0; ++tick) {
             begin = Wall::now();
             tree.advance(SceneTree::PHYSICS_STEP);
-            for (NightmareSpider* s : wave->tracked()) {
-                if (!s || s->dead) continue;
-                if (s->get_global_position().distance_to(player->get_global_position()) > s->reach + 40.0)
-                    continue;
-                s->dead = true;
-                s->remove_from_group("melee_targets");
-                s->remove_from_group("nightmare_spiders");
-                s->died.emit(s, player);
-                s->queue_free();
-            }
+            fell_within_reach(*wave, *player);
             const double ms = std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
             worst_ms = std::max(worst_ms, ms);
             over_goal += ms > 0.8;
