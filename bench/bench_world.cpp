@@ -43,6 +43,7 @@
 #include "game/world/world.h"
 #include "game/world/world_map.h"
 #include "tests/game/world/late_run.h"
+#include "tests/support/scripted_player.h"
 
 namespace {
 
@@ -130,6 +131,63 @@ BENCHMARK(BM_WholeRun)
     ->Name("BM_WholeRun/nights29/frame_ms")
     ->Arg(1000)
     ->Arg(250)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole run again on the world the game starts, its forest, clock, weather, wild spawns and Entity
+// included, played by the scripted ranger who keeps the fire, in frames of the given length: to the winning
+// dawn or a loss, or until a run has taken 50 s of wall time (`cut_off`). The figures are the night
+// reached and simulated seconds per wall second.
+void BM_WholeWorld(benchmark::State& state) {
+    using Wall = std::chrono::steady_clock;
+    const double frame = static_cast<double>(state.range(0)) / 1000.0;
+    double simulated = 0.0;
+    int64_t won = 0, nights = 0, cut_off = 0, swings = 0, casts = 0, defeated = 0;
+    Random::seed_shared(ScriptedPlayer::SEED);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<SceneTree>();
+        World::set_flag(tree.get(), World::SKIP_TITLE);
+        const StringName calling("ranger");
+        World::set_flag(tree.get(), World::PLAYER_CLASS, calling);
+        World* world = bench_forest::grow_generated_forest(*tree);
+        auto script = world ? std::make_unique<ScriptedPlayer>(world, calling) : nullptr;
+        if (!script || !script->ready()) {
+            state.SkipWithError("the world did not start");
+            return;
+        }
+        state.ResumeTiming();
+        const Wall::time_point begin = Wall::now();
+        while (!script->ended()) {
+            if (Wall::now() - begin > std::chrono::seconds(50)) {
+                ++cut_off;
+                break;
+            }
+            tree->advance(frame);
+            simulated += frame;
+        }
+        state.PauseTiming();
+        won += script->clock()->aubrel();
+        nights += script->clock()->night;
+        swings += script->swings;
+        casts += script->casts;
+        defeated += script->clock()->nightmares_defeated;
+        script.reset();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["sim_per_wall"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["won"] = static_cast<double>(won) / runs;
+    state.counters["night"] = static_cast<double>(nights) / runs;
+    state.counters["cut_off"] = static_cast<double>(cut_off);
+    state.counters["swings"] = static_cast<double>(swings) / runs;
+    state.counters["casts"] = static_cast<double>(casts) / runs;
+    state.counters["nightmares_defeated"] = static_cast<double>(defeated) / runs;
+}
+BENCHMARK(BM_WholeWorld)
+    ->Name("BM_WholeWorld/nights29/frame_ms")
+    ->Arg(1000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // One physics tick of five players walking among 3,000 static bodies, steering round in a slow circle so
