@@ -197,8 +197,11 @@ void Replication::_host_tick() {
         size_t kept = 0;
         for (size_t i = 0; i < _order.size(); ++i) {
             if (dropped.count(_order[i])) continue;
-            _order[kept] = std::move(_order[i]);
-            _entries[kept] = _entries[i];
+            // Moving a string onto itself empties it: the ids before the first removal stay put.
+            if (kept != i) {
+                _order[kept] = std::move(_order[i]);
+                _entries[kept] = _entries[i];
+            }
             ++kept;
         }
         _order.resize(kept);

@@ -97,6 +97,12 @@ TEST_F(ReplicationHostIds, PlayersAreSkippedSeatsNameThemAndLaterEntitiesCountOn
     entities->add_child(third);
     host_ticks(1);
     EXPECT_EQ(third->get_meta("net_id").to_string(), "d3");
+    // The ids that stood before the removed one keep their names, and their changes travel under them.
+    EXPECT_EQ(replication->tracked_ids(),
+              (std::vector<String>{"i0", "i1", "i2", "p1", "p2", "Weather", "d2", "d3"}));
+    pile->amount = 5;
+    host_ticks(1);
+    EXPECT_EQ(keys_of(guest->heard_of("_state_update").back()[2].to_dictionary()), (std::set<String>{"i1"}));
 }
 
 TEST_F(ReplicationHostSchedule, TwoHundredEntitiesAreDueTenATickAndEachWithinTwentyTicks) {
