@@ -127,6 +127,16 @@ protected:
         return s;
     }
 
+    // A far link: every datagram 200 ms late plus up to 50 ms, one in ten lost and one in ten arriving twice.
+    static InProcessNetwork::Conditions far_link() {
+        InProcessNetwork::Conditions far;
+        far.latency_ms = 200;
+        far.jitter_ms = 50;
+        far.loss = 0.1;
+        far.duplicate = 0.1;
+        return far;
+    }
+
     void frame() {
         Clock::advance_manual(FRAME_USEC);
         for (auto& s : strangers) s->api.poll();

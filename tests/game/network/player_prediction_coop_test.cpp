@@ -135,12 +135,7 @@ TEST_F(PlayerPredictionMend, ACastTheHostRefusesSendsTheAvatarsWholeStateAgain) 
 }
 
 TEST_F(PlayerPredictionSoak, AGuestWalkingABadLinkIsFollowedAndJumpsOnlyAtTheHostsTeleport) {
-    InProcessNetwork::Conditions bad;
-    bad.latency_ms = 200;
-    bad.jitter_ms = 50;
-    bad.loss = 0.1;
-    bad.duplicate = 0.1;
-    network->set_conditions(bad);
+    network->set_conditions(far_link());
     // A square on the open ground of the camp, then the same square again from where the host puts it.
     const char* path[] = {"move_right", "move_up", "move_left", "move_down"};
     const Vector2 teleported = own->get_global_position() + Vector2(-300, 20);
