@@ -19,6 +19,9 @@
 //         "return" on the same data folder then joins and prints "own" as above.
 //   walk: the guest walks a loop around the fire with its keys and stops; it prints the largest correction
 //         the host's word asked of it and where it stands, and the host prints where its copy stands.
+//   sights: the host feeds its fire, fells a tree and turns the valley to the Nightmare; a little later each
+//         peer prints its fire, the trees felled since the launch, the realm and the living spiders
+//         (tests/drivers/coop_sights.h).
 //   online: the lobby, met through the lobby service at ORIGIN (whose certificate FILE is trusted besides
 //         the system's) and its relay: the host creates a room and prints "code CODE" first instead of
 //         its port; the guest joins by CODE.
@@ -45,6 +48,7 @@
 #include "game/props/resource_pile.h"
 #include "game/services/services.h"
 #include "game/world/world.h"
+#include "tests/drivers/coop_sights.h"
 
 namespace {
 
@@ -105,7 +109,7 @@ bool parse(int argc, char** argv, Options& out) {
     if (out.scenario == "online") return !out.api.empty() && (out.host || !out.code.empty());
     return out.scenario == "lobby" || out.scenario == "play" || out.scenario == "ids" ||
            out.scenario == "rejoin" || out.scenario == "crash" || out.scenario == "return" ||
-           out.scenario == "walk";
+           out.scenario == "walk" || out.scenario == "sights";
 }
 
 // The roster and the party as this peer holds them, one line each, the same on every peer of a run.
@@ -275,6 +279,10 @@ int main(int argc, char** argv) {
     double walked = 0.0;
     Vector2 last_place;
     bool printed_walk = false;
+    const bool sights = options.scenario == "sights";
+    CoopSights sight;
+    bool sight_acted = false;
+    bool sight_printed = false;
     bool asked_ready = false;
     bool acted = false;
     bool looked = false;
@@ -305,13 +313,14 @@ int main(int argc, char** argv) {
             print_party(*session);
             launched_at = Clock::get_ticks_msec();
             if (options.scenario == "ids") print_ids(*session);
+            if (sights) sight.launched(*session);
             if (seats && options.host && session->actors.size() == 2) {
                 if (Player* guest = session->actors[1].second.get())
                     guest->inventory->add(Items::WOOD, GIVEN_WOOD);
             }
             if (play || walk)
                 lay_pile(session->world.get());
-            else if (!seats && !options.host)
+            else if (!seats && !sights && !options.host)
                 break;
         }
         const uint64_t since = launched_at != 0 ? Clock::get_ticks_msec() - launched_at : 0;
@@ -345,6 +354,19 @@ int main(int argc, char** argv) {
                 if (!options.host) std::printf("walked %.0f largest correction %.2f\n", walked, largest_correction);
                 std::printf("guest at %.2f %.2f\n", at.x, at.y);
                 std::fflush(stdout);
+            }
+        }
+        if (sights && launched_at != 0) {
+            if (options.host && !sight_acted && since >= CoopSights::HOST_ACTS_MS) {
+                sight_acted = true;
+                if (!sight.act(*session)) {
+                    std::fprintf(stderr, "quorvel_coop_driver: the host's world lacks a fire, a tree or a character\n");
+                    return 1;
+                }
+            }
+            if (!sight_printed && since >= (options.host ? CoopSights::HOST_LOOKS_MS : CoopSights::GUEST_LOOKS_MS)) {
+                sight_printed = true;
+                sight.print(*session);
             }
         }
         if (seats && launched_at != 0) {
@@ -381,7 +403,9 @@ int main(int argc, char** argv) {
             continue;
         }
         // The guest leaves first, once its commands are out; the host leaves after it has looked.
-        const uint64_t stay = walk           ? WALK_PRINTS_MS + (options.host ? HOST_LINGER_MS : 500)
+        const uint64_t stay = sights         ? (options.host ? CoopSights::HOST_LOOKS_MS + HOST_LINGER_MS
+                                                         : CoopSights::GUEST_LOOKS_MS + 500)
+                              : walk         ? WALK_PRINTS_MS + (options.host ? HOST_LINGER_MS : 500)
                               : !play        ? HOST_LINGER_MS
                               : options.host ? HOST_LOOKS_MS + HOST_LINGER_MS
                                              : GUEST_ACTS_MS + 1000;

@@ -204,3 +204,20 @@ TEST_F(PlayerPredictionTwoProcess, TheGuestWalksAroundTheFireAndTheHostsCopyArri
     EXPECT_LT(correction, 5.0);
     EXPECT_LE(std::hypot(gx - hx, gy - hy), 5.0) << on_guest[5] << " / " << on_host[4];
 }
+
+using ReplicationClientTwoProcess = TwoProcessTest;
+
+TEST_F(ReplicationClientTwoProcess, TheGuestSeesTheFireTheHostFedTheTreeItFelledAndTheNightmaresSpiders) {
+    GameRun host, guest;
+    play("sights", 60.0, host, guest);
+    ASSERT_TRUE(ended_well(host) && ended_well(guest));
+    const std::vector<std::string> on_host = lines_of(host.output);
+    const std::vector<std::string> on_guest = lines_of(guest.output);
+    // The party's four lines, the fire, one felled tree, the realm and the spiders.
+    ASSERT_EQ(on_host.size(), 8u) << host.output;
+    EXPECT_EQ(on_guest, on_host);
+    EXPECT_EQ(on_host[4].rfind("fire level 2 ", 0), 0u) << on_host[4];
+    EXPECT_EQ(on_host[5].rfind("felled i", 0), 0u) << on_host[5];
+    EXPECT_EQ(on_host[6], "realm 1");
+    EXPECT_NE(on_host[7], "spiders 0");
+}
