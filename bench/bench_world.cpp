@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -77,6 +78,13 @@ std::unique_ptr<Run> build() {
     world->add_child(run->clock);
     run->clock->bind(wave, fire, player);
     return run;
+}
+
+// The CPU time this thread has taken, in milliseconds.
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 // What a player beside the fire who fells every creature that comes within its reach leaves of the wave
@@ -375,11 +383,12 @@ Node* camp_for_night29(Valley& valley, Player* player) {
 // A whole night-29 Nightmare in the densest valley: the wave rises about the camp and hunts a player who
 // stands beside the fire and fells every creature that comes within its reach, until the last kill
 // ends it. Each physics tick is timed with the blows that follow it; the figure is the worst tick after
-// the start, and the start (the grid built, the ring scanned, the wave spawned) is given apart.
+// the start, and the start (the grid built, the ring scanned, the wave spawned) is given apart. On a loaded
+// machine a tick's wall time holds whatever ran in between, so each tick's CPU time is given beside it.
 void BM_Nightmare_Night29(benchmark::State& state) {
     using Wall = std::chrono::steady_clock;
-    double worst_ms = 0.0, total_ms = 0.0, start_ms = 0.0;
-    int64_t ticks = 0, creatures = 0, unfinished = 0, over_goal = 0;
+    double worst_ms = 0.0, total_ms = 0.0, start_ms = 0.0, worst_cpu_ms = 0.0, total_cpu_ms = 0.0;
+    int64_t ticks = 0, creatures = 0, unfinished = 0, over_goal = 0, fallen = 0;
     Random::seed_shared(29);
     for (auto _ : state) {
         std::unique_ptr<Valley> valley = grow_valley(true);
@@ -402,15 +411,20 @@ void BM_Nightmare_Night29(benchmark::State& state) {
         // Three minutes of the game's time at most; a wave still alive then is counted as unfinished.
         for (int tick = 0; tick < 180 * SceneTree::PHYSICS_TICKS_PER_SECOND && wave->remaining > 0; ++tick) {
             begin = Wall::now();
+            const double cpu_begin = thread_cpu_ms();
             tree.advance(SceneTree::PHYSICS_STEP);
             fell_within_reach(*wave, *player);
+            const double cpu_ms = thread_cpu_ms() - cpu_begin;
             const double ms = std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
+            worst_cpu_ms = std::max(worst_cpu_ms, cpu_ms);
+            total_cpu_ms += cpu_ms;
             worst_ms = std::max(worst_ms, ms);
             over_goal += ms > 0.8;
             total_ms += ms;
             ++ticks;
         }
         unfinished += wave->remaining > 0;
+        fallen += player->dead;
         state.PauseTiming();
         valley.reset();
         state.ResumeTiming();
@@ -418,10 +432,14 @@ void BM_Nightmare_Night29(benchmark::State& state) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["worst_tick_ms"] = worst_ms;
     state.counters["mean_tick_ms"] = ticks ? total_ms / static_cast<double>(ticks) : 0.0;
+    state.counters["worst_tick_cpu_ms"] = worst_cpu_ms;
+    state.counters["mean_tick_cpu_ms"] = ticks ? total_cpu_ms / static_cast<double>(ticks) : 0.0;
     state.counters["start_ms"] = start_ms / runs;
     state.counters["creatures"] = static_cast<double>(creatures) / runs;
     state.counters["sim_s"] = static_cast<double>(ticks) * SceneTree::PHYSICS_STEP / runs;
     state.counters["unfinished"] = static_cast<double>(unfinished);
+    // Runs in which the player fell: its creatures then give up the hunt for the fire's side, out of reach.
+    state.counters["fallen"] = static_cast<double>(fallen);
     // Ticks slower than the 0.8 ms a tick of a full Nightmare may take.
     state.counters["over_goal"] = static_cast<double>(over_goal) / runs;
 }
