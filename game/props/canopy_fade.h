@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/rect2.h"
 #include "engine/core/string_name.h"
 #include "engine/scene/sprite2d.h"
@@ -27,4 +29,8 @@ public:
 
     void _ready() override;
     void _process(double delta) override;
+
+private:
+    // Some of these world points, each an actor's feet, stands behind the art.
+    bool _hides_any(const std::vector<Vector2>& feet) const;
 };

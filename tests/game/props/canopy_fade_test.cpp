@@ -97,3 +97,22 @@ TEST_F(CanopyFadeTest, APlayerBehindATreesCrownSeesThroughItAndTheTintStays) {
     run(0.2);
     EXPECT_FLOAT_EQ(t->get_canopy()->get_modulate().a, 1.0f);
 }
+
+TEST_F(CanopyFadeTest, ACrownInAnotherTreeOnTheSameFrameSeesOnlyItsOwnActors) {
+    // Crowns share where the actors stand within a frame; a second game tree at the same frame count has
+    // actors of its own, and none of this one's.
+    actor(Vector2(0, -60));
+    SceneTree other;
+    auto* far_canopy = new CanopyFade();
+    far_canopy->set_position(canopy->get_position());
+    other.get_root()->add_child(far_canopy);
+    while (other.get_process_frames() < tree.get_process_frames()) other.advance(FRAME);
+    ASSERT_EQ(other.get_process_frames(), tree.get_process_frames());
+    for (int i = 0; i < 12; ++i) {
+        run(FRAME);
+        other.advance(FRAME);
+    }
+    ASSERT_EQ(other.get_process_frames(), tree.get_process_frames());
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 0.42f);
+    EXPECT_FLOAT_EQ(far_canopy->get_modulate().a, 1.0f);
+}
