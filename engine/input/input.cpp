@@ -275,13 +275,23 @@ void Input::parse_input_event(const InputEventRef& event) {
 
 void Input::_process_event(const InputEventRef& event) {
     _update_state(*event);
-    if (SceneTree* tree = SceneTree::get_singleton()) tree->push_input(event);
-    if (_emulate_mouse) _emulate_mouse_from(event);
+    SceneTree* tree = SceneTree::get_singleton();
+    if (tree) tree->push_input(event);
+    if (_emulate_mouse) _emulate_mouse_from(event, tree && tree->is_input_handled());
 }
 
-void Input::_emulate_mouse_from(const InputEventRef& event) {
+void Input::_emulate_mouse_from(const InputEventRef& event, bool taken) {
     if (const auto* t = event->as<InputEventScreenTouch>()) {
         if (t->index != 0) return;
+        // A finger that an on-screen control took must not also hold the left button, or whatever that
+        // button is bound to (a swing) would stay held under the control.
+        if (t->pressed && !t->canceled) {
+            _touch_taken = taken;
+            if (taken) return;
+        } else if (_touch_taken) {
+            _touch_taken = false;
+            return;
+        }
         auto mb = InputEventMouseButton::make(MOUSE_BUTTON_LEFT, t->pressed && !t->canceled, t->position);
         mb->device = InputEvent::DEVICE_ID_EMULATION;
         mb->double_click = t->double_tap;
@@ -289,7 +299,7 @@ void Input::_emulate_mouse_from(const InputEventRef& event) {
                                       : (_mouse_mask & ~mouse_button_mask(MOUSE_BUTTON_LEFT));
         _process_event(mb);
     } else if (const auto* d = event->as<InputEventScreenDrag>()) {
-        if (d->index != 0) return;
+        if (d->index != 0 || _touch_taken) return;
         auto mm = std::make_shared<InputEventMouseMotion>();
         mm->device = InputEvent::DEVICE_ID_EMULATION;
         mm->position = d->position;
@@ -324,6 +334,7 @@ void Input::reset() {
     _mouse_position = Vector2();
     _joypads.clear();
     _emulate_mouse = true;
+    _touch_taken = false;
     _pending.clear();
     _dispatching = false;
     joy_connection_changed.disconnect_all();

@@ -55,7 +55,8 @@ public:
     Vector2 get_mouse_position() const { return _mouse_position; }
     Vector2 get_world_mouse_position() const;
 
-    // With emulation on, the first finger also sends left-button and motion events marked as emulated.
+    // With emulation on, the first finger also sends left-button and motion events marked as emulated,
+    // unless a node took its landing: then it sends none until it lifts.
     void set_emulate_mouse_from_touch(bool enabled) { _emulate_mouse = enabled; }
     bool is_emulating_mouse_from_touch() const { return _emulate_mouse; }
 
@@ -96,7 +97,7 @@ private:
     void _set_source(const StringName& action, uint64_t source, const InputActionMatch& match);
     void _update_state(const InputEvent& event);
     void _process_event(const InputEventRef& event);
-    void _emulate_mouse_from(const InputEventRef& event);
+    void _emulate_mouse_from(const InputEventRef& event, bool taken);
 
     std::unordered_map<StringName, ActionState> _actions;
     std::set<Key> _keys;
@@ -105,6 +106,8 @@ private:
     Vector2 _mouse_position;
     std::map<int, Joypad> _joypads;
     bool _emulate_mouse = true;
+    // The first finger's landing was taken by a node.
+    bool _touch_taken = false;
     bool _dispatching = false;
     std::deque<InputEventRef> _pending;
 };

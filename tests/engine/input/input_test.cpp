@@ -313,6 +313,49 @@ TEST(Input, TheFirstFingerAlsoDrivesAnEmulatedMouse) {
     EXPECT_TRUE(input().is_mouse_button_pressed(MOUSE_BUTTON_LEFT));
 }
 
+namespace {
+
+// Takes every touch and drag that lands left of x = 100, as an on-screen control takes its finger.
+class TouchTaker : public Node {
+    QCLASS(TouchTaker, Node)
+public:
+    void _input(const InputEventRef& event) override {
+        const auto* t = event->as<InputEventScreenTouch>();
+        const auto* d = event->as<InputEventScreenDrag>();
+        if ((t && t->position.x < 100) || (d && d->position.x < 100)) get_tree()->set_input_as_handled();
+    }
+};
+QCLASS_IMPL(TouchTaker)
+
+}  // namespace
+
+TEST(Input, AFingerANodeTookDrivesNoEmulatedMouseUntilItLifts) {
+    SceneTree tree;
+    InputMap::add_action("swing");
+    InputMap::action_add_event("swing", InputMap::mouse_button(MOUSE_BUTTON_LEFT));
+    tree.get_root()->add_child(new TouchTaker());
+    int mouse_events = 0;
+    tree.gui_input_hook = [&](const InputEventRef& e) {
+        if (e->as<InputEventMouseButton>() || e->as<InputEventMouseMotion>()) ++mouse_events;
+        return false;
+    };
+    // Taken at its landing: no press, no motion, and no release even where the lift is not taken.
+    input().parse_input_event(InputEventScreenTouch::make(0, Vector2(40, 50), true));
+    input().parse_input_event(InputEventScreenDrag::make(0, Vector2(300, 50), Vector2(260, 0)));
+    EXPECT_FALSE(input().is_action_pressed("swing"));
+    EXPECT_FALSE(input().is_mouse_button_pressed(MOUSE_BUTTON_LEFT));
+    input().parse_input_event(InputEventScreenTouch::make(0, Vector2(300, 50), false));
+    EXPECT_EQ(mouse_events, 0);
+    // The next landing elsewhere drives the mouse again, to its release even over the taker.
+    input().parse_input_event(InputEventScreenTouch::make(0, Vector2(300, 50), true));
+    EXPECT_TRUE(input().is_action_pressed("swing"));
+    input().parse_input_event(InputEventScreenDrag::make(0, Vector2(40, 50), Vector2(-260, 0)));
+    input().parse_input_event(InputEventScreenTouch::make(0, Vector2(40, 50), false));
+    EXPECT_EQ(mouse_events, 3);
+    EXPECT_FALSE(input().is_action_pressed("swing"));
+    EXPECT_FALSE(input().is_mouse_button_pressed(MOUSE_BUTTON_LEFT));
+}
+
 TEST(Input, TheWorldMousePositionGoesThroughTheCameraView) {
     SceneTree tree;
     auto* camera = new Camera2D();
