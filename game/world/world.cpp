@@ -23,6 +23,7 @@
 #include "game/ui/letter_panel.h"
 #include "game/ui/map_screen.h"
 #include "game/ui/player_plate.h"
+#include "game/ui/touch_controls.h"
 #include "game/world/follow_camera.h"
 #include "game/world/forest_environment.h"
 #include "game/world/map_area.h"
@@ -126,9 +127,13 @@ void World::_start() {
 
     Hud* hud = _hud();
     if (hud) hud->bind_gameplay(_player(), wave);
-    // Gap: when `wanted` of TouchControls holds, TouchControls (with its `player`) becomes child
-    // "TouchControls" and the key hints "HUD/Layout/Bottom/Controls" are hidden; the touch layer is not
-    // built yet.
+    if (TouchControls::wanted()) {
+        auto* touch = new TouchControls();
+        touch->player = _player();
+        add_child(touch);
+        // The key hints name keys that a touch screen does not have.
+        if (auto* hints = get_node_as<CanvasItem>("HUD/Layout/Bottom/Controls")) hints->hide();
+    }
     auto* menu = new GameMenu();
     add_child(menu);
     _menu = menu;
