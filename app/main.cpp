@@ -29,13 +29,24 @@ bool open_world(SceneTree& tree) {
     return false;
 }
 
+// The self-check quits the tree with its verdict; a run that ends before it gave one has failed.
+int exit_status(const SceneTree& tree) {
+    if (Args::process().release_smoke() && !tree.is_quit_requested()) {
+        std::fprintf(stderr, "quorvel: the release self-check ended before its verdict\n");
+        return 1;
+    }
+    return tree.get_exit_code();
+}
+
+// Runs the tree without a window for `frames` frames (until it quits when that is negative).
 int run_headless(long frames) {
     SceneTree tree;
     // The services come before any scene and outlive every reload of the world.
     Services::install(tree);
     if (!open_world(tree)) return 1;
-    for (long i = 0; i < frames && !tree.is_quit_requested(); ++i) tree.advance(SceneTree::PHYSICS_STEP);
-    return tree.get_exit_code();
+    for (long i = 0; (frames < 0 || i < frames) && !tree.is_quit_requested(); ++i)
+        tree.advance(SceneTree::PHYSICS_STEP);
+    return exit_status(tree);
 }
 
 // Runs the tree in a window until it quits (or for `frames` frames when that is not negative).
@@ -83,7 +94,7 @@ int run_windowed(long frames) {
         display.swap_buffers();
     }
     AudioServer::get_singleton()->close_device();
-    return tree.get_exit_code();
+    return exit_status(tree);
 }
 
 // The frame count of `--frames`, or -1 (run until quit) when it is absent; false when it is given but is no
@@ -118,6 +129,7 @@ int main(int argc, char** argv) {
                      "quorvel: --capture saves pictures of the window, so it cannot run with --headless\n");
         return 2;
     }
-    if (args.headless()) return run_headless(frames < 0 ? 1 : frames);
+    // A headless start runs one frame unless told otherwise; the self-check runs until its verdict.
+    if (args.headless()) return run_headless(frames < 0 && !args.release_smoke() ? 1 : frames);
     return run_windowed(frames);
 }

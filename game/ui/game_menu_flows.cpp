@@ -80,6 +80,10 @@ void GameMenu::_reload_world(bool skip_title) {
         session->disconnect_session();
         return;
     }
+    // This world is on its way out: leaving has already decided whether it is saved, and the Nightmare
+    // lifted below must not let its autosave write the run in its last frame.
+    if (Node* world = get_parent())
+        if (Node* saves = world->get_node("SaveGame")) saves->set_process(false);
     tree->set_pause(false);
     tree->set_time_scale(1.0);
     if (DimensionManager* realms = Services::dimension_manager(tree)) {

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "engine/core/error.h"
+#include "engine/core/object.h"
 #include "engine/core/variant.h"
+#include "engine/scene/node.h"
 
-class Node;
 class Object;
 class SceneTree;
 
@@ -16,14 +17,25 @@ class SceneTree;
 // checkpoint while it is written and verified) and `path` + ".bak" (the one it replaced). Each file is the
 // magic "QVR1", the raw SHA-256 of the payload and the payload, the binary form of one dictionary. A save
 // never destroys the last good checkpoint, and every read migrates older checkpoints and checks every
-// field before anything trusts them. Every operation is static.
+// field before anything trusts them. Every operation but the autosave clock is static.
 // The checkpoint's dictionary is taken from a world by `snapshot` and put back into a freshly built one by
-// `apply_snapshot` (save_game_snapshot.cpp, save_game_restore.cpp).
-// Gap: the node "SaveGame" that runs the autosave clock, `restore_world`, and the reading side of
-// `has_save`, `summary` and `request_continue`, arrive with the autosave.
-class SaveGame {
+// `apply_snapshot` (save_game_snapshot.cpp, save_game_restore.cpp); when a run may be saved, what the
+// menus learn of the checkpoint and the continue are save_game_refusals.cpp.
+// One instance lives in the world as its child "SaveGame" and runs the autosave clock: once started, it
+// tries a save every AUTOSAVE_SECONDS of play, on the first frame a save is allowed; it stops while the
+// game is paused.
+class SaveGame : public Node {
+    QCLASS(SaveGame, Node)
 public:
-    SaveGame() = delete;
+    SaveGame();
+
+    static constexpr double AUTOSAVE_SECONDS = 60.0;
+    // Seconds since the last attempt, and whether the clock runs.
+    double _elapsed = 0.0;
+    bool _started = false;
+    // The first attempt comes on the next frame.
+    void start();
+    void _process(double delta) override;
 
     static constexpr int64_t VERSION = 1;
     static constexpr int64_t MAX_BYTES = 4 * 1024 * 1024;
@@ -67,6 +79,7 @@ public:
     static String file_path();
 
     static constexpr const char* NO_CHECKPOINT = "No readable checkpoint was found.";
+    static constexpr const char* UNREADABLE = "The checkpoint could not be read.";
 
     // Empty when the run of `world` (the world root, or nullptr) may be saved now, else why not, in the
     // player's words.
@@ -79,6 +92,9 @@ public:
     // Arranges the continue of the checkpoint in a reload of the world; ERR_FILE_CORRUPT with
     // NO_CHECKPOINT in `last_error` when there is none, changing nothing.
     [[nodiscard]] static Error request_continue(SceneTree* tree);
+    // Reads the checkpoint and puts it back into `world` (the world root, just built): ERR_FILE_CORRUPT
+    // with UNREADABLE in `last_error` when there is none, else what `apply_snapshot` answers.
+    [[nodiscard]] static Error restore_world(Node* world);
 
     // The solo run of `world` (the world root) as the checkpoint's dictionary; changes nothing.
     static Dictionary snapshot(Node* world);

@@ -1,15 +1,22 @@
-// When a solo run may be saved, and what the menus learn of the checkpoint.
+// When a solo run may be saved, the autosave clock, what the menus learn of the checkpoint, and the
+// continue.
+#include "engine/core/log.h"
 #include "engine/core/variant_codec.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_tree.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
 #include "game/actors/player_weapon.h"
+#include "game/building/trap.h"
 #include "game/network/session.h"
+#include "game/props/boulder.h"
+#include "game/props/choppable_tree.h"
+#include "game/quests/barricade.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/world/save_game.h"
 #include "game/world/survival.h"
+#include "game/world/world.h"
 
 namespace {
 
@@ -25,10 +32,14 @@ String passing_state(Node* entities, const Player* player) {
                 spider->get_global_position().distance_to(player->get_global_position()) < NEAR_CREATURE)
                 return "Move away from nearby creatures before saving.";
         }
-        // Gap: a felled ChoppableTree ("Wait for the falling tree to settle before saving."), a broken
-        // Boulder ("Wait for the broken stone to settle before saving."), the Barricade at its last hits
-        // ("Wait for the barricade to fall before saving.") and a bear Trap that is not armed ("Wait for
-        // your traps to reset before saving.") are tested here, child by child, once those props exist.
+        if (const auto* tree = object_cast<ChoppableTree>(child); tree && tree->felled)
+            return "Wait for the falling tree to settle before saving.";
+        if (const auto* stone = object_cast<Boulder>(child); stone && stone->broken)
+            return "Wait for the broken stone to settle before saving.";
+        if (const auto* web = object_cast<Barricade>(child); web && web->get_hits() >= Barricade::HITS)
+            return "Wait for the barricade to fall before saving.";
+        if (const auto* trap = object_cast<Trap>(child); trap && !trap->armed)
+            return "Wait for your traps to reset before saving.";
     }
     return String();
 }
@@ -63,22 +74,68 @@ Error SaveGame::save_world(Node* world) {
 }
 
 bool SaveGame::has_save() {
-    // Gap: a full read of the checkpoint (`_read_checkpoint` not empty) answers here once a checkpoint can
-    // be restored; until then no checkpoint is offered for continuing.
-    return false;
+    return !_read_checkpoint().empty();
 }
 
 Dictionary SaveGame::summary() {
-    // Gap: the night, `saved_at`, `role` and `aubrel` of the readable checkpoint, with `has_save`.
-    return Dictionary();
+    const Dictionary data = _read_checkpoint();
+    if (data.empty()) return Dictionary();
+    // Read and checked in full, so every record below is there and of its kind.
+    const Dictionary& clock = *data.find("clock")->get_if<Dictionary>();
+    const Dictionary& player = *data.find("player")->get_if<Dictionary>();
+    return Dictionary{{"night", clock.get("night")},
+                      {"saved_at", data.get("saved_at")},
+                      {"role", player.get("role")},
+                      {"aubrel", clock.get("aubrel", false)}};
 }
 
-Error SaveGame::request_continue(SceneTree* /*tree*/) {
-    if (!has_save()) {
+Error SaveGame::request_continue(SceneTree* tree) {
+    if (!tree || !has_save()) {
         last_error = NO_CHECKPOINT;
         return ERR_FILE_CORRUPT;
     }
-    // Gap: the lock and realm cleared, time scale 1, the pause off, `skip_title` and `load_run` set and
-    // the world reloaded, with `has_save`.
-    return ERR_FILE_CORRUPT;
+    // The reloaded world starts in the forest, at normal speed and playing, whatever this one was doing.
+    if (DimensionManager* realms = Services::dimension_manager(tree)) {
+        realms->nightmare_locked = false;
+        realms->set_realm(DimensionManager::FOREST);
+    }
+    tree->set_time_scale(1.0);
+    tree->set_pause(false);
+    World::set_flag(tree, World::SKIP_TITLE);
+    World::set_flag(tree, World::LOAD_RUN);
+    return tree->reload_current_scene();
+}
+
+Error SaveGame::restore_world(Node* world) {
+    const Dictionary data = _read_checkpoint();
+    if (data.empty()) {
+        last_error = UNREADABLE;
+        return ERR_FILE_CORRUPT;
+    }
+    return apply_snapshot(world, data);
+}
+
+QCLASS_IMPL(SaveGame)
+
+SaveGame::SaveGame() {
+    set_name("SaveGame");
+}
+
+void SaveGame::start() {
+    _started = true;
+    _elapsed = AUTOSAVE_SECONDS;
+}
+
+void SaveGame::_process(double delta) {
+    if (!_started) return;
+    _elapsed += delta;
+    Node* world = get_parent();
+    // While refused the clock keeps counting, so the save comes on the first frame it is allowed.
+    if (_elapsed < AUTOSAVE_SECONDS || !unavailable_reason(world).empty()) return;
+    _elapsed = 0.0;
+    if (save_world(world) != OK) {
+        Log::warning(last_error);
+        return;
+    }
+    if (Node* hud = world ? world->get_node("HUD") : nullptr) hud->call("show_save_notice", Array());
 }

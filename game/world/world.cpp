@@ -32,6 +32,7 @@
 #include "game/world/profile_tracker.h"
 #include "game/world/realm_lighting.h"
 #include "game/world/regrowth.h"
+#include "game/world/save_game.h"
 #include "game/world/survival.h"
 #include "game/world/weather.h"
 #include "game/world/wild_spawner.h"
@@ -223,8 +224,10 @@ void World::_start() {
     quest_log->bind(_player(), _fire(), _survival.get(), _wave.get(), letters,
                     get_node_as<WorldMap>("WorldMap"));
     if (hud) hud->bind_quests(quest_log);
-    // Gap: SaveGame becomes child "SaveGame"; the menu's `class_chosen` starts it, and the wave's
-    // `completed` and a loud dawn set its autosave clock to AUTOSAVE_SECONDS.
+    auto* saves = new SaveGame();
+    add_child(saves);
+    _saves = saves;
+    if (NightmareWave* wave = _wave.get()) wave->completed.connect(this, &World::_save_soon);
 
     _restore_or_start_checkpoint();
 
@@ -319,8 +322,14 @@ void World::_on_aubrel_broke(bool quiet) {
 }
 
 void World::_on_loud_dawn(bool quiet) {
-    // A dawn re-applied from a checkpoint is no win of this session.
-    if (ProfileTracker* tracker = _tracker.get(); tracker && !quiet) tracker->finish(true, _survival.get());
+    // A dawn re-applied from a checkpoint is no win of this session, and the checkpoint already has it.
+    if (quiet) return;
+    if (ProfileTracker* tracker = _tracker.get()) tracker->finish(true, _survival.get());
+    _save_soon();
+}
+
+void World::_save_soon() {
+    if (SaveGame* saves = _saves.get()) saves->_elapsed = SaveGame::AUTOSAVE_SECONDS;
 }
 
 void World::_on_points_earned(int64_t points, int64_t level) {
@@ -334,6 +343,7 @@ void World::_on_class_chosen(const StringName& calling) {
     if (Player* player = _player()) player->take_role(calling);
     if (ProfileTracker* tracker = _tracker.get()) tracker->begin(calling);
     set_flag(get_tree(), PLAYER_CLASS, calling);
+    if (SaveGame* saves = _saves.get()) saves->start();
 }
 
 void World::_restore_or_start_checkpoint() {
@@ -341,14 +351,22 @@ void World::_restore_or_start_checkpoint() {
     if (has_flag(tree, LOAD_RUN)) {
         // Dropped before the restore is tried, so a failed restore is never tried again on the next start.
         remove_flag(tree, LOAD_RUN);
-        // Gap: `restore_world` of SaveGame with the world; on success the run is resumed, the checkpoint
-        // starts and its autosave clock is set to 0; on failure `skip_title` is removed and `last_error`
-        // goes to the warning log. SaveGame is not built yet, so the world stays fresh.
+        if (SaveGame::restore_world(this) == OK) {
+            _resumed = true;
+            // A continued run is first saved a full interval after the restore.
+            if (SaveGame* saves = _saves.get()) {
+                saves->start();
+                saves->_elapsed = 0.0;
+            }
+            return;
+        }
+        // The freshly built world stays as it is, and the title opens as for a new start.
+        remove_flag(tree, SKIP_TITLE);
+        Log::warning(SaveGame::last_error);
         return;
     }
-    if (tree && tree->get_current_scene() == this && has_flag(tree, SKIP_TITLE)) {
-        // Gap: `start` of SaveGame, which is not built yet.
-    }
+    if (tree && tree->get_current_scene() == this && has_flag(tree, SKIP_TITLE))
+        if (SaveGame* saves = _saves.get()) saves->start();
 }
 
 void World::_snap_drawn_positions(Node* node) {

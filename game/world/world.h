@@ -23,6 +23,7 @@ class Player;
 class ProfileTracker;
 class QuestLog;
 class Regrowth;
+class SaveGame;
 class Survival;
 class TileMapLayer;
 class WorldAtmosphere;
@@ -213,6 +214,8 @@ private:
     void _on_class_chosen(const StringName& calling);
     void _on_aubrel_broke(bool quiet);
     void _on_loud_dawn(bool quiet);
+    // The autosave tries on the next frame: after a Nightmare is won and at the loud dawn.
+    void _save_soon();
     void _on_points_earned(int64_t points, int64_t level);
     void _on_ended(bool won, const String& reason);
 
@@ -239,5 +242,6 @@ private:
     ObjectRef<Survival> _survival;
     ObjectRef<MusicDirector> _music;
     ObjectRef<ProfileTracker> _tracker;
+    ObjectRef<SaveGame> _saves;
     ObjectRef<GameMenu> _menu;
 };

@@ -17,6 +17,7 @@
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/ui/game_menu.h"
+#include "game/world/release_smoke.h"
 #include "game/world/world.h"
 
 void World::_open_run() {
@@ -27,8 +28,7 @@ void World::_open_run() {
         _capture();
     } else if (args.release_smoke()) {
         _opening = OPENING_RELEASE_SMOKE;
-        // Gap: a node running the release self-check becomes a child of the world here; the self-check
-        // is not built yet.
+        add_child(new ReleaseSmoke());
     } else if (tree && tree->get_current_scene() == this && !has_flag(tree, SKIP_TITLE)) {
         _opening = OPENING_TITLE;
         _open_title();

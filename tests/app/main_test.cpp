@@ -63,3 +63,18 @@ TEST(GameArguments, WithoutADisplayTheGameSaysSoAndEnds) {
     EXPECT_NE(run.errors.find("quorvel: no display is available"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("--headless"), std::string::npos) << run.errors;
 }
+
+// A shipped build checks itself: a scripted run saves, continues, raises the Nightmare and is refused a
+// save, then the process ends with the verdict line and its status. A headless start that is cut short
+// before the verdict has failed.
+TEST(GameArguments, TheReleaseSelfCheckEndsWithItsVerdict) {
+    GameRun run = run_game(QUORVEL_EXECUTABLE, {"--headless", "--release-smoke"}, 240);
+    ASSERT_FALSE(run.timed_out) << run.errors;
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("Export smoke: 0 failures"), std::string::npos) << run.output << run.errors;
+
+    GameRun cut = run_game(QUORVEL_EXECUTABLE, {"--headless", "--release-smoke", "--frames", "1"}, 60);
+    ASSERT_FALSE(cut.timed_out) << cut.errors;
+    EXPECT_EQ(cut.status, 1) << cut.errors;
+    EXPECT_EQ(cut.output.find("Export smoke:"), std::string::npos) << cut.output;
+}

@@ -78,6 +78,8 @@ TEST_F(PausePageTest, TheSoloFormOffersEveryWayOnAndShowsTheRefusalAtEachOpening
 TEST_F(PausePageTest, LeavingWhileSavingIsRefusedGoesToTheTitleAtOnceUnsaved) {
     GameMenu* menu = pause_a_run();
     ASSERT_NE(menu, nullptr);
+    // The run's first autosave is gone, so whatever lies on disk afterwards was written by leaving.
+    std::filesystem::remove(SaveGame::file_path());
     Services::dimension_manager(&tree)->set_realm(DimensionManager::NIGHTMARE);
     menu->open_pause();
     press(menu, "Leave Game");

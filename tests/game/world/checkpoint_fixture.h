@@ -8,6 +8,7 @@
 
 #include "engine/core/variant.h"
 #include "engine/core/variant_codec.h"
+#include "engine/io/crypto.h"
 
 // A checkpoint of a small solo run that passes every rule, built by hand as the world would save it: one
 // record of every entity kind, one regrowth site and the quest log's three sites with a guard. `run`
@@ -151,4 +152,14 @@ inline Variant& field(Dictionary& root, const std::vector<Variant>& path) {
         list = at->get_if<Array>();
     }
     return *at;
+}
+
+// A checkpoint file as the game writes it: the magic, the payload's digest and the payload.
+inline PackedByteArray checkpoint_file(const Dictionary& snapshot) {
+    const PackedByteArray payload = VariantCodec::encode(Variant(snapshot));
+    PackedByteArray bytes{'Q', 'V', 'R', '1'};
+    const PackedByteArray digest = Crypto::sha256(payload);
+    bytes.insert(bytes.end(), digest.begin(), digest.end());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
 }
