@@ -196,7 +196,9 @@ TEST_F(GameMenuTest, TryAgainRestartsWithTheCallingAndMainMenuReturnsToTheTitle)
     menu->get_hall()->get_tab(StringName("cleric"))->pressed.emit();
     press(menu, "BEGIN EXPEDITION");
     menu->show_end(false, "Lost.", world->get_node_as<Survival>("Survival"));
+    // The run's first autosave is a checkpoint, which starting over asks before replacing.
     press(menu, "Try again");
+    press(menu, "Start on night 1");
     tree.advance(SceneTree::PHYSICS_STEP);
     world = dynamic_cast<World*>(tree.get_current_scene());
     ASSERT_NE(world, nullptr);

@@ -8,6 +8,7 @@
 #include "engine/core/variant_codec.h"
 #include "engine/io/file_faults.h"
 #include "engine/io/files.h"
+#include "engine/scene/scene_registry.h"
 #include "game/services/services.h"
 #include "game/world/save_game.h"
 #include "tests/game/world/checkpoint_fixture.h"
@@ -109,5 +110,17 @@ TEST_F(ReleaseSmokeTest, AFailedSaveEndsWithAVerdictAtOnce) {
     ASSERT_TRUE(tree.is_quit_requested());
     EXPECT_EQ(tree.get_exit_code(), 1);
     EXPECT_NE(printed.find("Export smoke: 2 failures"), std::string::npos) << printed;
+    EXPECT_EQ(own_files(), 0);
+}
+
+TEST_F(ReleaseSmokeTest, AFailedContinueEndsWithAVerdictAtOnce) {
+    // A world that is not the main scene saves but cannot be reloaded, so the continue alone fails.
+    testing::internal::CaptureStdout();
+    tree.get_root()->add_child(SceneRegistry::instantiate(World::SCENE));
+    for (int i = 0; i < 600 && !tree.is_quit_requested(); ++i) tree.advance(SceneTree::PHYSICS_STEP);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(tree.is_quit_requested());
+    EXPECT_EQ(tree.get_exit_code(), 1);
+    EXPECT_NE(printed.find("Export smoke: 1 failures"), std::string::npos) << printed;
     EXPECT_EQ(own_files(), 0);
 }

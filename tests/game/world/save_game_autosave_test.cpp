@@ -20,6 +20,7 @@
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
 #include "game/ui/game_menu.h"
+#include "game/ui/hud.h"
 #include "game/world/save_game.h"
 #include "game/world/nightmare_wave.h"
 #include "game/world/survival.h"
@@ -151,6 +152,7 @@ TEST_F(SaveGameAutosave, SavesOnTheNextFrameThenEveryMinuteWhenAllowed) {
     ASSERT_NE(world, nullptr);
     tree.advance(HALF);
     EXPECT_TRUE(saved()) << "a run that begins is saved on its next frame";
+    EXPECT_NE(world->get_node_as<Hud>("HUD")->get_save_notice(), nullptr) << "the save is shown";
     play(59.0);
     EXPECT_FALSE(saved());
     play(1.0);
@@ -189,6 +191,16 @@ TEST_F(SaveGameAutosave, SavesOnTheNextFrameThenEveryMinuteWhenAllowed) {
 
     // A Nightmare won brings the next attempt to the next frame.
     world->get_node_as<NightmareWave>("NightmareWave")->completed.emit();
+    tree.advance(HALF);
+    EXPECT_TRUE(saved());
+
+    // So does the last dawn breaking with its show, but not one put back quietly.
+    auto* clock = world->get_node_as<Survival>("Survival");
+    play(10.0);
+    clock->aubrel_broke.emit(true);
+    tree.advance(HALF);
+    EXPECT_FALSE(saved());
+    clock->aubrel_broke.emit(false);
     tree.advance(HALF);
     EXPECT_TRUE(saved());
 }

@@ -50,7 +50,7 @@ TEST_F(WorldTest, BuildsTheNodesThatExistInTheirOrderUnderTheirNames) {
                                   "NightmareWave", "GameMenu",          "InventoryPanel",  "Builder",
                                   "Survival",      "WorldAtmosphere",   "Weather",         "WildSpawner",
                                   "DawnGlitch",    "TheEntity",         "ProfileTracker",  "WorldMap",
-                                  "MapScreen",     "LetterPanel"}));
+                                  "MapScreen",     "LetterPanel",       "SaveGame"}));
     EXPECT_EQ(static_cast<Node*>(world->atmosphere.get()), world->get_node("WorldAtmosphere"));
     EXPECT_NE(world->get_node_as<QuestLog>("Quests"), nullptr);
     EXPECT_EQ(world->quests.get(), world->get_node("Quests"));
