@@ -252,7 +252,9 @@ TEST_F(HudTest, DeviceHintFollowsTheLastDeviceThatMeantIt) {
 TEST_F(HudTest, SaveNoticeRestartsItsHoldOnASecondCall) {
     ASSERT_NE(start_past_the_card(), nullptr);
     Hud* h = hud();
-    EXPECT_EQ(h->get_save_notice(), nullptr);
+    // The run's first autosave showed it on the first frame, and it has faded out since.
+    ASSERT_NE(h->get_save_notice(), nullptr);
+    EXPECT_FLOAT_EQ(h->get_save_notice()->get_modulate().a, 0.0f);
     world()->get_node("HUD")->call("show_save_notice");
     ASSERT_NE(h->get_save_notice(), nullptr);
     EXPECT_EQ(h->get_save_notice()->get_text(), "Progress Saved");
