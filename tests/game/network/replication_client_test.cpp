@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/scene/sprite2d.h"
 #include "engine/ui/label.h"
 #include "game/actors/player.h"
 #include "game/building/structure.h"
@@ -319,4 +320,45 @@ TEST_F(ReplicationClientHostile, ValuesOfTheWrongShapeAreSkippedAndTheRestApplie
         OK);
     frames(3);
     EXPECT_EQ(replication->buffered(pile), 1u);
+}
+
+TEST_F(ReplicationClientHostile, PosesOfTheWrongShapeLeaveTheDrawnPartAsItIs) {
+    const String pile = pile_id();
+    auto* body = dynamic_cast<Node2D*>(replication->tracked(pile));
+    ASSERT_NE(body, nullptr);
+    auto* shadow = dynamic_cast<Sprite2D*>(body->get_child(0));
+    ASSERT_NE(shadow, nullptr);
+    const Transform2D placed = shadow->get_transform();
+    Dictionary spawns = everything_but("");
+    Dictionary record = still(body->get_position());
+    record.set("baseline", Dictionary{{"0", Dictionary{{"v", true}, {"f", int64_t(0)}, {"t", placed}}}});
+    spawns.set(Variant(pile), record);
+    double t = 1.0;
+    update(t, spawns, Dictionary(), Array(), true);
+    Transform2D broken = placed;
+    broken.origin.x = float(NaN);
+    struct Row {
+        const char* what;
+        Dictionary poses;
+        bool hidden;  // the good key of the row took
+    };
+    const Row rows[] = {
+        {"a frame past the sheet", Dictionary{{"0", Dictionary{{"v", false}, {"f", int64_t(5)}}}}, true},
+        {"a transform that is not finite", Dictionary{{"0", Dictionary{{"v", false}, {"t", broken}}}}, true},
+        {"a child that is not there", Dictionary{{"7", Dictionary{{"v", false}}}}, false},
+        {"a path past a leaf", Dictionary{{"0/3", Dictionary{{"v", false}}}}, false},
+        {"a path that is no path", Dictionary{{"../0", Dictionary{{"v", false}}}}, false},
+        {"a visibility that is a number", Dictionary{{"0", Dictionary{{"v", int64_t(0)}}}}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        t += 0.2;
+        motion(t, Dictionary{{pile, Array{body->get_position(), Array(), r.poses, Variant()}}});
+        frames(24);  // shown once the clock, a tenth of a second and more behind, has reached it
+        EXPECT_EQ(shadow->is_visible(), !r.hidden);
+        EXPECT_EQ(shadow->get_frame(), 0);
+        const Transform2D now = shadow->get_transform();
+        EXPECT_LT((now.x - placed.x).length() + (now.y - placed.y).length() + (now.origin - placed.origin).length(),
+                  1e-4f);
+    }
 }
