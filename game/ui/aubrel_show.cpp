@@ -101,7 +101,7 @@ void AubrelShow::play(Vector2 origin) {
     _show = create_tween();
     if (!_show) return;
     _show->set_pause_mode(Tween::TWEEN_PAUSE_PROCESS)->set_ignore_time_scale(true)->set_parallel(true);
-    auto light = [this](const char* name) { return String("material:shader_parameter/") + name; };
+    auto light = [](const char* name) { return String("material:shader_parameter/") + name; };
     _show->tween_property(_light, light("spin"), 5.0, Survival::AUBREL_SECONDS)
         ->set_trans(Tween::TRANS_LINEAR);
     _show->tween_property(_light, light("amount"), 1.0, 0.3)->set_trans(Tween::TRANS_LINEAR);
