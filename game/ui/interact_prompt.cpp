@@ -1,5 +1,6 @@
 #include "game/ui/interact_prompt.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/node2d.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/style_box.h"
 #include "game/actors/interactable.h"
+#include "game/ui/fire_gauge.h"
 #include "game/ui/ui_style.h"
 
 QCLASS_IMPL(InteractPrompt)
@@ -83,7 +85,14 @@ void InteractPrompt::_place() {
     if (!at || !at->is_inside_tree()) return;
     const Vector2 screen = at->get_global_transform_with_canvas().get_origin();
     const Vector2 size = get_size();
-    set_position(Vector2(std::round(screen.x - size.x / 2.0f), std::round(screen.y - LIFT - size.y)));
+    float bottom = screen.y - LIFT;
+    // The fire's gauge floats where the prompt would: the prompt goes above it, so that the life the
+    // player is about to feed stays readable.
+    if (const auto* gauge = at->get_node_as<FireGauge>("FireGauge"); gauge && gauge->is_visible_in_tree()) {
+        if (const Label* title = gauge->get_title())
+            bottom = std::min(bottom, title->get_global_transform_with_canvas().get_origin().y - GAUGE_GAP);
+    }
+    set_position(Vector2(std::round(screen.x - size.x / 2.0f), std::round(bottom - size.y)));
 }
 
 void InteractPrompt::_fade_to(float alpha, double seconds) {

@@ -17,6 +17,8 @@ class InteractPrompt : public PanelContainer {
 public:
     // Pixels between the target's origin and the prompt's bottom edge.
     static constexpr float LIFT = 46.0f;
+    // Over a target with a fire gauge, the pixels kept between the prompt's bottom and the gauge's top.
+    static constexpr float GAUGE_GAP = 4.0f;
     static constexpr double FADE_IN_SECONDS = 0.14;
     static constexpr double FADE_OUT_SECONDS = 0.12;
     static constexpr const char* KEY = "F";

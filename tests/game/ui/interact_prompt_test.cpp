@@ -8,6 +8,7 @@
 #include "engine/ui/label.h"
 #include "game/items/items.h"
 #include "game/props/campfire.h"
+#include "game/ui/fire_gauge.h"
 #include "tests/game/actors/player_fixture.h"
 
 // The prompt connected to a real player's focus, by a real campfire.
@@ -96,4 +97,26 @@ TEST_F(InteractPromptTest, AFreedTargetLeavesThePromptWhereItWas) {
     EXPECT_EQ(prompt->get_target(), other);
     frames(1);
     expect_above(other->get_position());
+}
+
+// The fire's gauge hangs where the prompt would: the prompt rises above the gauge's title, so the life
+// and the level stay readable while the player stands there to feed it.
+TEST_F(InteractPromptTest, OverTheFiresGaugeThePromptRisesClearOfIt) {
+    FireGauge* gauge = FireGauge::create(fire);
+    fire->add_child(gauge);
+    frames(10);
+    ASSERT_EQ(prompt->get_target(), fire);
+    const Rect2 shown(prompt->get_position(), prompt->get_size());
+    for (const Label* line : {gauge->get_title(), gauge->get_value()}) {
+        const Vector2 top_left = line->get_global_transform_with_canvas().get_origin();
+        const Rect2 text(top_left, line->get_size());
+        EXPECT_FALSE(shown.intersects(text)) << line->get_name().str();
+    }
+    EXPECT_LE(shown.position.y + shown.size.y,
+              gauge->get_title()->get_global_transform_with_canvas().get_origin().y -
+                  InteractPrompt::GAUGE_GAP + 0.5f);
+    // Without the gauge it floats at its usual height again.
+    gauge->hide();
+    frames(1);
+    expect_above(fire->get_position());
 }
