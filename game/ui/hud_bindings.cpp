@@ -152,6 +152,8 @@ void Hud::_on_build_opened(bool open) {
     const double alpha = open ? 0.0 : 1.0;
     if (_bottom) _build_fade->tween_property(_bottom, "modulate:a", alpha, BUILD_FADE_SECONDS);
     if (hotbar) _build_fade->tween_property(hotbar, "modulate:a", alpha, BUILD_FADE_SECONDS);
+    // The build bar covers the skills' row, and its panel would let their buttons show through.
+    if (ability_bar) _build_fade->tween_property(ability_bar, "modulate:a", alpha, BUILD_FADE_SECONDS);
 }
 
 void Hud::_on_build_denied(const String& /*reason*/, const Cost& missing) {

@@ -19,6 +19,7 @@
 #include "game/building/builder.h"
 #include "game/items/items.h"
 #include "game/network/session.h"
+#include "game/ui/ability_bar.h"
 #include "game/ui/build_bar.h"
 #include "game/ui/fire_gauge.h"
 #include "game/ui/game_menu.h"
@@ -300,7 +301,7 @@ TEST_F(HudTest, EntityWarningReadsByTheFireAndPulses) {
     }
 }
 
-TEST_F(HudTest, BuildModeFadesTheBottomAndFlashesTheShortMaterials) {
+TEST_F(HudTest, BuildModeFadesTheBottomTheHotbarAndTheSkillsAndFlashesTheShortMaterials) {
     ASSERT_NE(start_past_the_card(), nullptr);
     Hud* h = hud();
     auto* builder = world()->get_node_as<Builder>("Builder");
@@ -315,6 +316,8 @@ TEST_F(HudTest, BuildModeFadesTheBottomAndFlashesTheShortMaterials) {
         clocked(0.1);
         EXPECT_FLOAT_EQ(h->get_bottom()->get_modulate().a, open ? 0.0f : 1.0f);
         EXPECT_FLOAT_EQ(h->hotbar->get_modulate().a, open ? 0.0f : 1.0f);
+        // The build bar's panel takes the place of the skills above the hotbar, which would show through it.
+        EXPECT_FLOAT_EQ(h->ability_bar->get_modulate().a, open ? 0.0f : 1.0f);
     }
     builder->denied.emit(String("Not enough materials."), Cost{{Items::BONE, 2}, {Items::STONE, 1}});
     // Materials in their panel's order: wood, bone, stone.
