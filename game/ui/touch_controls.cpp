@@ -96,11 +96,16 @@ Vector2 TouchControls::button_centre(ButtonId id, Vector2 size) {
     const float w = size.x;
     const float h = size.y;
     switch (id) {
-        case ATTACK: return Vector2(w - 120.0f, h - 130.0f);
-        case JUMP: return Vector2(w - 250.0f, h - 70.0f);
-        case USE: return Vector2(w - 80.0f, h - 280.0f);
-        case ROTATE: return Vector2(w / 2.0f, h - 260.0f);
-        default: break;
+        case ATTACK:
+            return Vector2(w - 120.0f, h - 130.0f);
+        case JUMP:
+            return Vector2(w - 250.0f, h - 70.0f);
+        case USE:
+            return Vector2(w - 80.0f, h - 280.0f);
+        case ROTATE:
+            return Vector2(w / 2.0f, h - 260.0f);
+        default:
+            break;
     }
     const float i = static_cast<float>(id - PAUSE);
     return Vector2(w / 2.0f + (i - 1.5f) * TOP_SPACING, TOP_Y);
@@ -242,8 +247,8 @@ void TouchControls::_update_cover() {
         if (!_shown) _release_all();
     }
     // Only a blueprint with more than one facing (the fence) has anything to turn.
-    const bool turning = _shown && builder && builder->is_open && builder->selected &&
-                         builder->selected->orientations > 1;
+    const bool turning =
+        _shown && builder && builder->is_open && builder->selected && builder->selected->orientations > 1;
     _buttons[ROTATE]->set_visible(turning);
 }
 

@@ -92,7 +92,8 @@ TEST_F(TouchButtonTest, HeldStillTheAttackAimsAtTheNearestVisibleSpiderStrictlyW
         }
         finger(5, centre(TouchControls::ATTACK), true);
         frame();
-        EXPECT_TRUE(near(touch->get_aim_sent(), r.aim)) << touch->get_aim_sent().x << ", " << touch->get_aim_sent().y;
+        EXPECT_TRUE(near(touch->get_aim_sent(), r.aim))
+            << touch->get_aim_sent().x << ", " << touch->get_aim_sent().y;
         EXPECT_TRUE(near(stick_aim(), r.aim));
         finger(5, centre(TouchControls::ATTACK), false);
         EXPECT_EQ(stick_aim(), Vector2());
@@ -186,10 +187,14 @@ TEST_F(TouchButtonTest, EachButtonSendsItsOwnInputAndTheGameActsOnIt) {
          {"pause:1", "pause:0"},
          [&] { return menu->showing && menu->get_page() == GameMenu::PAUSE && tree.is_paused(); },
          [&] { menu->close(); }},
-        {TouchControls::PACK, {"inventory:1", "inventory:0"}, [&] { return pack->is_open; },
+        {TouchControls::PACK,
+         {"inventory:1", "inventory:0"},
+         [&] { return pack->is_open; },
          [&] { pack->close(); }},
         {TouchControls::ATLAS, {"map:1", "map:0"}, [&] { return atlas->is_open; }, [&] { atlas->close(); }},
-        {TouchControls::BUILD, {"build_menu:1", "build_menu:0"}, [&] { return builder->is_open; },
+        {TouchControls::BUILD,
+         {"build_menu:1", "build_menu:0"},
+         [&] { return builder->is_open; },
          [&] { builder->close(); }},
     };
     for (const Row& r : rows) {
