@@ -218,7 +218,7 @@ TEST_F(TouchControlsTest, AResizeLaysEveryControlOutAgain) {
     EXPECT_EQ(centre(TouchControls::ROTATE), Vector2(640, 460));
 }
 
-TEST_F(TouchControlsTest, LeavingTheTreeLetsGoOfWalkingAndSwinging) {
+TEST_F(TouchControlsTest, LeavingTheTreeOrAReloadLetsGoOfWalkingAndSwinging) {
     hold_stick_and_attack();
     ASSERT_TRUE(walking() && held("swing"));
     Node* parent = touch->get_parent();
@@ -232,4 +232,16 @@ TEST_F(TouchControlsTest, LeavingTheTreeLetsGoOfWalkingAndSwinging) {
     EXPECT_TRUE(finger(1, STICK_AT, true));
     EXPECT_TRUE(touch->get_stick()->is_owned());
     finger(1, STICK_AT, false);
+
+    // A reload frees the layer with the world, held controls and all; the new world's layer holds nothing.
+    hold_stick_and_attack();
+    ASSERT_TRUE(walking() && held("swing"));
+    ASSERT_EQ(tree.change_scene(World::SCENE), OK);
+    frame();
+    auto* reloaded = dynamic_cast<World*>(tree.get_current_scene());
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded->get_node("TouchControls"), nullptr);
+    EXPECT_FALSE(walking());
+    EXPECT_FALSE(held("swing"));
+    EXPECT_EQ(stick_aim(), Vector2());
 }
