@@ -28,14 +28,15 @@ void Player::_update_focus() {
     const Vector2 here = get_global_position();
     for (Node* node : get_tree()->get_nodes_in_group(Groups::INTERACTABLES)) {
         auto* placed = dynamic_cast<Node2D*>(node);
-        Interactable* target = as_interactable(node);
-        if (!placed || !target || !target->can_interact()) continue;
+        if (!placed) continue;
         const double d = here.distance_to(placed->get_global_position());
-        // Only a strictly nearer one replaces, so of two at one distance the earlier member stays.
-        if (d < best_distance) {
-            best = node;
-            best_distance = d;
-        }
+        // Only a strictly nearer one replaces, so of two at one distance the earlier member stays. The
+        // distance is asked first: most of the valley's props are far, and far ones need no more asking.
+        if (!(d < best_distance)) continue;
+        Interactable* target = as_interactable(node);
+        if (!target || !target->can_interact()) continue;
+        best = node;
+        best_distance = d;
     }
     if (best == focus.get()) return;
     // The highlight shows what this peer's own player would use; other avatars' focus stays unseen.
