@@ -143,8 +143,9 @@ BENCHMARK(BM_WholeRun)
 
 // The whole run again on the world the game starts, its forest, clock, weather, wild spawns and Entity
 // included, played by the scripted ranger who keeps the fire, in frames of the given length: to the winning
-// dawn or a loss, or until a run has taken 50 s of wall time (`cut_off`). The figures are the night
-// reached and simulated seconds per wall second.
+// dawn or a loss, or until a run has taken 40 s of wall time (`cut_off`), so that with the world's start
+// and end about it the case ends within a minute. The figures are the night reached and simulated seconds
+// per wall second.
 void BM_WholeWorld(benchmark::State& state) {
     using Wall = std::chrono::steady_clock;
     const double frame = static_cast<double>(state.range(0)) / 1000.0;
@@ -166,7 +167,7 @@ void BM_WholeWorld(benchmark::State& state) {
         state.ResumeTiming();
         const Wall::time_point begin = Wall::now();
         while (!script->ended()) {
-            if (Wall::now() - begin > std::chrono::seconds(50)) {
+            if (Wall::now() - begin > std::chrono::seconds(40)) {
                 ++cut_off;
                 break;
             }
