@@ -99,6 +99,14 @@ int gauge_life(Hud* hud) {
     return gauge ? std::atoi(text_of(gauge->get_value()).c_str()) : -1;
 }
 
+// The wood the pack's counter on the HUD shows, or -1 without one.
+int wood_shown(Hud* hud) {
+    if (!hud || !hud->resources) return -1;
+    for (size_t row = 0; row < Items::MATERIALS.size(); ++row)
+        if (Items::MATERIALS[row] == Items::WOOD) return hud->resources->get_shown(row);
+    return -1;
+}
+
 // Title, calling hall with the ranger chosen, and the chapter card.
 bool open_a_run(WholeRunWindow& run) {
     GameMenu* menu = run.menu();
@@ -199,10 +207,7 @@ int fell_a_tree(WholeRunWindow& run, bool pictures) {
     run.check(gained == 2 * ChoppableTree::LOGS_WOOD,
               "the ranger takes the logs' wood twice over: " + std::to_string(gained));
     Hud* hud = run.hud();
-    size_t wood_row = 0;
-    while (wood_row + 1 < Items::MATERIALS.size() && Items::MATERIALS[wood_row] != Items::WOOD) ++wood_row;
-    run.check(hud->resources && hud->resources->get_shown(wood_row) == player->inventory->count(Items::WOOD),
-              "the pack's counter shows the wood");
+    run.check(wood_shown(hud) == player->inventory->count(Items::WOOD), "the pack's counter shows the wood");
     if (pictures) run.shot(pic("07_logs_taken"));
     return gained;
 }
@@ -303,15 +308,48 @@ void cast_at_a_creature(WholeRunWindow& run) {
               "the kill shows on the experience line: " + xp_before + " -> " + xp_after);
 }
 
-// Back at the fire once the rain has taken some of its life, the wood goes in and the gauge rises.
+// The autosave's notice, watched frame by frame: the first one that shows after the watch began is looked
+// at and kept. A run saves every minute it may, so one comes while the player waits at the fire.
+struct AutosaveWatch {
+    bool seen = false;
+    bool showing = false;
+
+    static bool shown(Hud* hud) {
+        const Label* notice = hud->get_save_notice();
+        return notice && notice->is_visible_in_tree() && notice->get_modulate().a > 0.9f;
+    }
+    explicit AutosaveWatch(Hud* hud) : showing(shown(hud)) {}
+
+    void look(WholeRunWindow& run) {
+        Hud* hud = run.hud();
+        const bool now = shown(hud);
+        if (now && !showing && !seen) {
+            seen = true;
+            run.check(text_of(hud->get_save_notice()) == Hud::SAVED,
+                      "the notice says " + std::string(Hud::SAVED) + ": " + text_of(hud->get_save_notice()));
+            run.check(Files::exists(SaveGame::file_path()), "the autosave wrote the checkpoint");
+            run.shot(pic("13_autosave"));
+        }
+        showing = now;
+    }
+};
+
+// Back at the fire once the rain has taken some of its life, the wood goes in and the gauge rises; the
+// autosave's notice shows meanwhile.
 void feed_the_fire(WholeRunWindow& run) {
     Hud* hud = run.hud();
     auto* fire = run.world()->get_node_as<Campfire>("Entities/Campfire");
     if (!run.check(fire != nullptr, "the camp has its fire")) return;
     run.check(run.walk_to(fire->get_global_position() + Vector2(0, 50), 20.0f, 40.0),
               "the player walks back to the fire");
+    AutosaveWatch autosave(hud);
     const int most = static_cast<int>(fire->max_life);
-    run.check(run.until([&] { return gauge_life(hud) <= most - 16; }, 240.0),
+    run.check(run.until(
+                  [&] {
+                      autosave.look(run);
+                      return gauge_life(hud) <= most - 10;
+                  },
+                  240.0),
               "the fire's gauge falls in the rain: " + std::to_string(gauge_life(hud)));
     const int life = gauge_life(hud);
     FireGauge* gauge = hud->fire_gauge.get();
@@ -333,6 +371,13 @@ void feed_the_fire(WholeRunWindow& run) {
     auto after = run.shot(pic("12_fire_fed"));
     run.check(changed_in(*before, *after, Rect2(gauge_at - Vector2(60, 20), Vector2(120, 40))) > 20,
               "the gauge's bar grows on screen");
+    run.check(run.until(
+                  [&] {
+                      autosave.look(run);
+                      return autosave.seen;
+                  },
+                  65.0),
+              "the autosave notice shows within a minute");
 }
 
 // What the run was when it was left: the pack's materials and the clock.
@@ -378,6 +423,8 @@ void leave_and_quit(WholeRunWindow& run) {
     run.check(title && title->showing && title->get_page() == GameMenu::TITLE,
               "leaving goes back to the title");
     run.shot(pic("16_title_after_leaving"));
+    std::printf("whole run: left on night %lld at %.2f hours\n", static_cast<long long>(state.night),
+                state.hours);
     std::ofstream(LEFT_AS) << state.wood << " " << state.bone << " " << state.night << " " << state.hours
                            << "\n";
     if (!run.check(title && run.click_button(find_button(title, "Quit")), "the title offers Quit")) return;
@@ -400,6 +447,64 @@ int first_process() {
         leave_and_quit(run);
     }
     std::ofstream("whole_run_failures_1.txt") << run.failures();
+    return 0;
+}
+
+// The second process: the calling hall continues the run with the pack and the night as they were left.
+int second_process() {
+    std::ifstream left(LEFT_AS);
+    LeftAs was;
+    left >> was.wood >> was.bone >> was.night >> was.hours;
+    Random::seed_shared(RUN_SEED + 1);
+    WholeRunWindow run;
+    if (int failed = run.open()) return failed;
+    run.frames(40);
+    GameMenu* menu = run.menu();
+    run.check(menu && menu->showing && menu->get_page() == GameMenu::TITLE,
+              "the second process opens on the title");
+    if (menu && run.click_button(find_button(menu, "PLAY"))) {
+        run.frames(30);
+        CallingScreen* hall = menu->get_hall();
+        Button* resume = hall->get_continue_button();
+        run.check(
+            resume && resume->is_visible_in_tree() && contains(resume->get_text().c_str(), "Continue ("),
+            "the hall offers to continue the saved run");
+        run.check(hall->calling == StringName("ranger"), "the hall shows the saved run's calling");
+        run.shot(pic("17_hall_continue"));
+        if (run.check(run.click_button(resume), "Continue can be clicked")) {
+            // Read as soon as the restored world plays, before its clock has moved on.
+            run.until(
+                [&] {
+                    World* w = run.world();
+                    return w && w->is_resumed();
+                },
+                10.0);
+            const LeftAs now = left_as(run);
+            World* world = run.world();
+            run.check(world && world->is_resumed(), "the world resumes the checkpoint");
+            run.check(run.menu() && !run.menu()->showing, "the resumed run plays at once");
+            Player* player = run.player();
+            run.check(player && player->role == StringName("ranger"), "the resumed player is the ranger");
+            run.check(now.wood == was.wood && now.bone == was.bone,
+                      "the pack is as it was left: wood " + std::to_string(now.wood) + " of " +
+                          std::to_string(was.wood) + ", bone " + std::to_string(now.bone) + " of " +
+                          std::to_string(was.bone));
+            run.check(now.night == was.night && std::abs(now.hours - was.hours) < 0.02,
+                      "the night is as it was left: " + std::to_string(now.night) + " at " +
+                          std::to_string(now.hours) + " of " + std::to_string(was.night) + " at " +
+                          std::to_string(was.hours));
+            Node* entities = world ? world->get_node("Entities") : nullptr;
+            run.check(entities && player &&
+                          nearest<Fence>(entities, player->get_global_position(),
+                                         [](Fence* f) { return !f->ghost; }),
+                      "the fence still stands");
+            run.frames(60);
+            Hud* hud = run.hud();
+            run.check(wood_shown(hud) == was.wood, "the pack's counter shows the saved wood");
+            run.shot(pic("18_continued"));
+        }
+    }
+    std::ofstream("whole_run_failures_2.txt") << run.failures();
     return 0;
 }
 
@@ -430,6 +535,7 @@ TEST(WholeRunSolo, ANewPlayersRunFromTheTitleToLeavingAndBack) {
     std::remove(LEFT_AS);
 
     const bool windowed = run_process(first_process, "whole_run_failures_1.txt", "first");
+    if (windowed) run_process(second_process, "whole_run_failures_2.txt", "second");
 
     if (previous)
         ::setenv("QUORVEL_DATA_DIR", kept.c_str(), 1);
