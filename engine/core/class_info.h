@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -127,9 +128,22 @@ public:
 
     void method(const char* name, MethodFn fn) { _methods[StringName(name)] = std::move(fn); }
 
+    // The C++ type the table was made for: an object of a subclass that has no table of its own answers
+    // its base's table, and comparing this with the object's own type tells the two apart.
+    const std::type_info* type() const { return _type; }
+    // What a layer above learns of the class from its declaration when the table is made (the node's
+    // hooks it overrides); every bit set when nothing could be learnt.
+    unsigned traits() const { return _traits; }
+    void _set_identity(const std::type_info& type, unsigned traits) {
+        _type = &type;
+        _traits = traits;
+    }
+
 private:
     StringName _name;
     const ClassInfo* _parent;
+    const std::type_info* _type = nullptr;
+    unsigned _traits = ~0u;
     std::vector<PropertyInfo> _properties;
     std::unordered_map<StringName, MethodFn> _methods;
 };
@@ -147,12 +161,20 @@ public:                                                \
                                                        \
 private:
 
-#define QCLASS_IMPL(Cls)                                                   \
-    const ClassInfo& Cls::class_info_static() {                            \
-        static const ClassInfo info = [] {                                 \
-            ClassInfo built(#Cls, &Cls::super_type::class_info_static());  \
-            if (&Cls::_bind != &Cls::super_type::_bind) Cls::_bind(built); \
-            return built;                                                  \
-        }();                                                               \
-        return info;                                                       \
+// What the class's declaration tells a layer above; a layer declares a more constrained overload for the
+// classes it knows (see Node).
+template <class T>
+constexpr unsigned class_traits(const T*) {
+    return ~0u;
+}
+
+#define QCLASS_IMPL(Cls)                                                               \
+    const ClassInfo& Cls::class_info_static() {                                        \
+        static const ClassInfo info = [] {                                             \
+            ClassInfo built(#Cls, &Cls::super_type::class_info_static());              \
+            if (&Cls::_bind != &Cls::super_type::_bind) Cls::_bind(built);             \
+            built._set_identity(typeid(Cls), class_traits(static_cast<Cls*>(nullptr))); \
+            return built;                                                              \
+        }();                                                                           \
+        return info;                                                                   \
     }

@@ -1,6 +1,7 @@
 #include "engine/scene/node.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/message_queue.h"
 #include "engine/scene/scene_tree.h"
@@ -54,9 +55,35 @@ Node* Node::get_child(int index) const {
 }
 
 int Node::get_index() const {
-    if (!_parent) return -1;
-    auto& siblings = _parent->_children;
-    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    return _parent ? _index : -1;
+}
+
+unsigned Node::overridden_hooks() const {
+    if (!_hooks_known) {
+        const ClassInfo& info = get_class_info();
+        _hooks = info.type() && *info.type() == typeid(*this)
+                     ? info.traits()
+                     : HOOK_PROCESS | HOOK_PHYSICS_PROCESS | HOOK_INPUT | HOOK_UNHANDLED_INPUT;
+        _hooks_known = true;
+    }
+    return _hooks;
+}
+
+bool Node::_tree_order_before(const Node* a, const Node* b) {
+    int depth_a = 0, depth_b = 0;
+    for (const Node* n = a->_parent; n; n = n->_parent) ++depth_a;
+    for (const Node* n = b->_parent; n; n = n->_parent) ++depth_b;
+    const Node* x = a;
+    const Node* y = b;
+    for (int d = depth_a; d > depth_b; --d) x = x->_parent;
+    for (int d = depth_b; d > depth_a; --d) y = y->_parent;
+    // One holds the other: the parent comes first.
+    if (x == y) return depth_a < depth_b;
+    while (x->_parent != y->_parent) {
+        x = x->_parent;
+        y = y->_parent;
+    }
+    return x->_index < y->_index;
 }
 
 StringName Node::_unique_child_name(const StringName& wanted) const {
@@ -79,8 +106,7 @@ void Node::_child_name_freed(const StringName& name) {
     // that number is free again, so the base's search starts there next time.
     const String& text = name.str();
     size_t digits_start = text.size();
-    while (digits_start > 0 && text[digits_start - 1] >= '0' && text[digits_start - 1] <= '9')
-        --digits_start;
+    while (digits_start > 0 && text[digits_start - 1] >= '0' && text[digits_start - 1] <= '9') --digits_start;
     for (size_t split = digits_start; split < text.size(); ++split) {
         if (text[split] == '0' || text.size() - split > 9) continue;
         auto it = _next_name_suffix.find(StringName(text.substr(0, split)));
@@ -95,6 +121,7 @@ void Node::add_child(Node* child) {
     child->_name =
         _unique_child_name(child->_name.empty() ? StringName(child->get_class().str()) : child->_name);
     child->_parent = this;
+    child->_index = static_cast<int>(_children.size());
     _children.push_back(child);
     _children_by_name[child->_name] = child;
     if (_tree) {
@@ -111,7 +138,10 @@ void Node::remove_child(Node* child) {
         child->_propagate_exit_tree();
     }
     auto it = std::find(_children.begin(), _children.end(), child);
-    if (it != _children.end()) _children.erase(it);
+    if (it != _children.end()) {
+        size_t from = static_cast<size_t>(_children.erase(it) - _children.begin());
+        for (; from < _children.size(); ++from) _children[from]->_index = static_cast<int>(from);
+    }
     _children_by_name.erase(child->_name);
     _child_name_freed(child->_name);
     child->_parent = nullptr;
@@ -121,11 +151,34 @@ void Node::remove_child(Node* child) {
 void Node::move_child(Node* child, int to_index) {
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it == _children.end()) return;
+    // Only the moved subtree changes places with the rest: it leaves the tree's lists under its old place
+    // and takes them again under its new one.
+    std::vector<Node*> moved;
+    if (_tree) {
+        std::vector<Node*> stack{child};
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            moved.push_back(n);
+            stack.insert(stack.end(), n->_children.begin(), n->_children.end());
+        }
+    }
+    auto relist = [&](bool list) {
+        for (Node* n : moved)
+            for (unsigned hook : {HOOK_PROCESS, HOOK_PHYSICS_PROCESS, HOOK_INPUT}) {
+                if (list)
+                    _tree->_list(n, hook);
+                else
+                    _tree->_unlist(n, hook);
+            }
+    };
+    relist(false);
     _children.erase(it);
     if (to_index < 0) to_index += static_cast<int>(_children.size()) + 1;
     to_index = std::clamp(to_index, 0, static_cast<int>(_children.size()));
     _children.insert(_children.begin() + to_index, child);
-    if (_tree) _tree->_mark_lists_dirty();
+    for (size_t i = 0; i < _children.size(); ++i) _children[i]->_index = static_cast<int>(i);
+    relist(true);
 }
 
 void Node::reparent(Node* new_parent) {
@@ -201,24 +254,31 @@ bool Node::is_in_group(const StringName& group) const {
 
 void Node::set_process(bool enabled) {
     if (_process_enabled == enabled) return;
+    if (_tree) _tree->_unlist(this, HOOK_PROCESS);
     _process_enabled = enabled;
-    if (_tree) _tree->_mark_lists_dirty();
+    if (_tree) _tree->_list(this, HOOK_PROCESS);
 }
 
 void Node::set_physics_process(bool enabled) {
     if (_physics_enabled == enabled) return;
+    if (_tree) _tree->_unlist(this, HOOK_PHYSICS_PROCESS);
     _physics_enabled = enabled;
-    if (_tree) _tree->_mark_lists_dirty();
+    if (_tree) _tree->_list(this, HOOK_PHYSICS_PROCESS);
 }
 
+// The lists are ordered by priority: a node leaves its place under the old one and takes the new one's.
 void Node::set_process_priority(int priority) {
+    if (_process_priority == priority) return;
+    if (_tree) _tree->_unlist(this, HOOK_PROCESS);
     _process_priority = priority;
-    if (_tree) _tree->_mark_lists_dirty();
+    if (_tree) _tree->_list(this, HOOK_PROCESS);
 }
 
 void Node::set_physics_process_priority(int priority) {
+    if (_physics_priority == priority) return;
+    if (_tree) _tree->_unlist(this, HOOK_PHYSICS_PROCESS);
     _physics_priority = priority;
-    if (_tree) _tree->_mark_lists_dirty();
+    if (_tree) _tree->_list(this, HOOK_PHYSICS_PROCESS);
 }
 
 void Node::set_process_mode(ProcessMode mode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -117,17 +118,32 @@ public:
 
     static void _bind(ClassInfo& info);
 
+    // The per-tick hooks a node class may override. The tree lists a node for a hook only when its class
+    // overrides it, so the thousands of trunks that override nothing cost a tick nothing.
+    enum Hook : unsigned {
+        HOOK_PROCESS = 1,
+        HOOK_PHYSICS_PROCESS = 2,
+        HOOK_INPUT = 4,
+        HOOK_UNHANDLED_INPUT = 8,
+    };
+    // The hooks of this node's own class; all of them when its class has no table of its own, as the
+    // override cannot be seen then.
+    unsigned overridden_hooks() const;
+
 private:
     void set_name_by_value(StringName name);
 
     friend class SceneTree;
     friend class Node2D;
+    friend class TreeOrderList;
 
     void _propagate_enter_tree(SceneTree* tree);
     void _propagate_ready();
     void _propagate_exit_tree();
     void _propagate_after_exit_tree();
     void _update_process_owner();
+    // Whether `a` comes before `b` in a walk of the tree that meets a parent before its children.
+    static bool _tree_order_before(const Node* a, const Node* b);
     void _mark_freed();
     static void _destroy(Node* node);
     StringName _unique_child_name(const StringName& wanted) const;
@@ -154,4 +170,30 @@ private:
     bool _freed = false;
     // Set by Node2D itself, so rebuilding the tree's lists needs no cast per node.
     Node2D* _as_node2d = nullptr;
+    // The node's place among its parent's children, kept as they change so tree order compares fast.
+    int _index = -1;
+    mutable unsigned _hooks = 0;
+    mutable bool _hooks_known = false;
 };
+
+// The hooks a class declares its own form of, seen through the type of the member pointer: a class that
+// only inherits Node's hook names Node's member. A hook the check cannot reach (declared other than
+// public) counts as overridden.
+template <class T>
+    requires std::derived_from<T, Node>
+constexpr unsigned class_traits(const T*) {
+    unsigned hooks = 0;
+    if constexpr (!requires { requires std::same_as<decltype(&T::_process), decltype(&Node::_process)>; })
+        hooks |= Node::HOOK_PROCESS;
+    if constexpr (!requires {
+                      requires std::same_as<decltype(&T::_physics_process), decltype(&Node::_physics_process)>;
+                  })
+        hooks |= Node::HOOK_PHYSICS_PROCESS;
+    if constexpr (!requires { requires std::same_as<decltype(&T::_input), decltype(&Node::_input)>; })
+        hooks |= Node::HOOK_INPUT;
+    if constexpr (!requires {
+                      requires std::same_as<decltype(&T::_unhandled_input), decltype(&Node::_unhandled_input)>;
+                  })
+        hooks |= Node::HOOK_UNHANDLED_INPUT;
+    return hooks;
+}

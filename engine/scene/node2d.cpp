@@ -16,6 +16,11 @@ void Node2D::_bind(ClassInfo& info) {
 }
 
 Transform2D Node2D::get_transform() const {
+    // Most nodes never turn: the sine and cosine of a zero angle (its sign kept) are known, and every
+    // global position of every body would otherwise pay for them at each level of its parents.
+    if (_rotation == 0.0 && _skew == 0.0)
+        return Transform2D(Vector2(1.0f, static_cast<float>(_rotation)) * _scale.x,
+                           Vector2(static_cast<float>(-(_rotation + _skew)), 1.0f) * _scale.y, _position);
     return Transform2D::from_parts(_position, _rotation, _scale, _skew);
 }
 
@@ -27,7 +32,7 @@ void Node2D::set_transform(const Transform2D& t) {
     double y_angle = std::atan2(t.y.y, t.y.x) - 1.57079632679489661923;
     _skew = std::remainder(y_angle - _rotation, 6.28318530717958647692);
     if (_scale.y < 0) _skew = std::remainder(_skew + 3.14159265358979323846, 6.28318530717958647692);
-    _transform_changed();
+    _pose_changed();
 }
 
 void Node2D::set_global_transform(const Transform2D& t) {
@@ -38,24 +43,27 @@ void Node2D::set_global_transform(const Transform2D& t) {
 void Node2D::set_global_position(Vector2 p) {
     CanvasItem* parent = is_set_as_top_level() ? nullptr : get_parent_item();
     _position = parent ? parent->get_global_transform().xform_inv(p) : p;
-    _transform_changed();
+    _pose_changed();
 }
 
 void Node2D::set_global_rotation(double r) {
     CanvasItem* parent = is_set_as_top_level() ? nullptr : get_parent_item();
     _rotation = parent ? r - parent->get_global_transform().get_rotation() : r;
-    _transform_changed();
+    _pose_changed();
 }
 
 void Node2D::look_at(Vector2 global_point) {
     set_global_rotation(get_global_position().angle_to_point(global_point));
 }
 
+void Node2D::_start_moving() {
+    _tree->_start_moving(this);
+}
+
 void Node2D::reset_physics_interpolation() {
-    _prev_pose = _tick_pose = _pose();
-    _have_tick = true;
+    _reset_pose();
     for (Node* c : get_children())
-        if (auto* n = dynamic_cast<Node2D*>(c)) n->reset_physics_interpolation();
+        if (Node2D* n = c->_as_node2d) n->reset_physics_interpolation();
 }
 
 Transform2D Node2D::get_interpolated_transform() const {
@@ -76,6 +84,6 @@ Transform2D Node2D::get_interpolated_global_transform() const {
     Transform2D local = get_interpolated_transform();
     CanvasItem* parent = is_set_as_top_level() ? nullptr : get_parent_item();
     if (!parent) return local;
-    if (auto* p2 = dynamic_cast<Node2D*>(parent)) return p2->get_interpolated_global_transform() * local;
+    if (Node2D* p2 = parent->_as_node2d) return p2->get_interpolated_global_transform() * local;
     return parent->get_global_transform() * local;
 }

@@ -11,30 +11,30 @@ public:
     Vector2 get_position() const { return _position; }
     void set_position(Vector2 p) {
         _position = p;
-        _transform_changed();
+        _pose_changed();
     }
     double get_rotation() const { return _rotation; }
     void set_rotation(double r) {
         _rotation = r;
-        _transform_changed();
+        _pose_changed();
     }
     Vector2 get_scale() const { return _scale; }
     void set_scale(Vector2 s) {
         _scale = s;
-        _transform_changed();
+        _pose_changed();
     }
     double get_skew() const { return _skew; }
     void set_skew(double s) {
         _skew = s;
-        _transform_changed();
+        _pose_changed();
     }
     void translate(Vector2 by) {
         _position += by;
-        _transform_changed();
+        _pose_changed();
     }
     void rotate(double by) {
         _rotation += by;
-        _transform_changed();
+        _pose_changed();
     }
 
     Transform2D get_transform() const override;
@@ -80,6 +80,16 @@ private:
         }
     };
     Pose _pose() const { return Pose{_position, _rotation, _scale, _skew}; }
+    // Every change of the pose passes here: a node in the tree joins the tree's moving nodes.
+    void _pose_changed() {
+        if (_moving_slot < 0 && _tree) _start_moving();
+        _transform_changed();
+    }
+    void _start_moving();
+    void _reset_pose() {
+        _prev_pose = _tick_pose = _pose();
+        _have_tick = true;
+    }
     void _tick_begin() { _prev_pose = _pose(); }
     void _tick_end() {
         _tick_pose = _pose();
@@ -94,4 +104,6 @@ private:
     bool _have_tick = false;
     Pose _prev_pose;
     Pose _tick_pose;
+    // The node's place on its tree's list of moving nodes, -1 while it stands still.
+    int _moving_slot = -1;
 };

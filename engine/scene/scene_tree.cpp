@@ -43,7 +43,11 @@ void SceneTree::_release_deferred() {
     for (Node* n : release) Node::_destroy(n);
 }
 
-SceneTree::SceneTree() : _viewport(std::make_unique<Viewport>()) {
+SceneTree::SceneTree()
+    : _viewport(std::make_unique<Viewport>()),
+      _process_list([](const Node* n) { return n->_process_priority; }),
+      _physics_list([](const Node* n) { return n->_physics_priority; }),
+      _input_list([](const Node*) { return 0; }) {
     _root = new Node();
     _root->set_name("root");
     _root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
@@ -119,14 +123,20 @@ void SceneTree::call_group(const StringName& group, const StringName& method, co
 // ---- membership ----
 
 void SceneTree::_node_added(Node* node) {
-    _lists_dirty = true;
-    if (auto* n2 = dynamic_cast<Node2D*>(node)) n2->reset_physics_interpolation();
+    _list(node, Node::HOOK_PROCESS);
+    _list(node, Node::HOOK_PHYSICS_PROCESS);
+    _list(node, Node::HOOK_INPUT);
+    // Its children enter after it and are reset as they do.
+    if (Node2D* n2 = node->_as_node2d) n2->_reset_pose();
     node_added.emit(node);
     tree_changed.emit();
 }
 
 void SceneTree::_node_removed(Node* node) {
-    _lists_dirty = true;
+    _unlist(node, Node::HOOK_PROCESS);
+    _unlist(node, Node::HOOK_PHYSICS_PROCESS);
+    _unlist(node, Node::HOOK_INPUT);
+    if (Node2D* n2 = node->_as_node2d) _stop_moving(n2);
     if (node == _current_scene) _current_scene = nullptr;
     node_removed.emit(node);
     tree_changed.emit();
@@ -145,47 +155,81 @@ void SceneTree::_flush_delete_queue() {
     }
 }
 
+// ---- the lists ----
+
 namespace {
 
-// Orders a list by priority, keeping tree order among equals. Nearly every node keeps priority 0, so
-// only the few that set one are sorted, and the whole list is merged in one pass.
-void order_by_priority(std::vector<Node*>& list, std::vector<Node*>& others, int (*priority)(const Node*)) {
-    others.clear();
-    for (Node* n : list)
-        if (priority(n) != 0) others.push_back(n);
-    if (others.empty()) return;
-    std::stable_sort(others.begin(), others.end(),
-                     [priority](const Node* a, const Node* b) { return priority(a) < priority(b); });
-    auto first_positive =
-        std::find_if(others.begin(), others.end(), [priority](const Node* n) { return priority(n) > 0; });
-    std::vector<Node*> ordered;
-    ordered.reserve(list.size());
-    ordered.insert(ordered.end(), others.begin(), first_positive);
-    for (Node* n : list)
-        if (priority(n) == 0) ordered.push_back(n);
-    ordered.insert(ordered.end(), first_positive, others.end());
-    list.swap(ordered);
+// Whether a node in the tree belongs on the list of a hook now: its class overrides the hook and the node
+// has it on. Input and unhandled input share one list.
+bool belongs(const Node* node, unsigned hook, bool process_on, bool physics_on) {
+    switch (hook) {
+        case Node::HOOK_PROCESS:
+            return process_on && (node->overridden_hooks() & Node::HOOK_PROCESS);
+        case Node::HOOK_PHYSICS_PROCESS:
+            return physics_on && (node->overridden_hooks() & Node::HOOK_PHYSICS_PROCESS);
+        default:
+            return (node->overridden_hooks() & (Node::HOOK_INPUT | Node::HOOK_UNHANDLED_INPUT)) != 0;
+    }
 }
 
 }  // namespace
 
+TreeOrderList& SceneTree::_list_of(unsigned hook) {
+    if (hook == Node::HOOK_PROCESS) return _process_list;
+    if (hook == Node::HOOK_PHYSICS_PROCESS) return _physics_list;
+    return _input_list;
+}
+
+void SceneTree::_list(Node* node, unsigned hook) {
+    if (_lists_dirty || !belongs(node, hook, node->_process_enabled, node->_physics_enabled)) return;
+    _list_of(hook).insert(node);
+}
+
+void SceneTree::_unlist(Node* node, unsigned hook) {
+    if (_lists_dirty || !belongs(node, hook, node->_process_enabled, node->_physics_enabled)) return;
+    _list_of(hook).erase(node);
+}
+
 void SceneTree::_rebuild_lists() {
-    _process_list.clear();
-    _physics_list.clear();
-    _interpolated.clear();
+    std::vector<Node*> process, physics, input;
     std::vector<Node*> stack{_root};
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        if (n->_process_enabled) _process_list.push_back(n);
-        if (n->_physics_enabled) _physics_list.push_back(n);
-        if (n->_as_node2d) _interpolated.push_back(n->_as_node2d);
+        if (belongs(n, Node::HOOK_PROCESS, n->_process_enabled, n->_physics_enabled)) process.push_back(n);
+        if (belongs(n, Node::HOOK_PHYSICS_PROCESS, n->_process_enabled, n->_physics_enabled))
+            physics.push_back(n);
+        if (belongs(n, Node::HOOK_INPUT, n->_process_enabled, n->_physics_enabled)) input.push_back(n);
         for (auto it = n->_children.rbegin(); it != n->_children.rend(); ++it) stack.push_back(*it);
     }
-    std::vector<Node*> others;
-    order_by_priority(_process_list, others, [](const Node* n) { return n->_process_priority; });
-    order_by_priority(_physics_list, others, [](const Node* n) { return n->_physics_priority; });
+    _process_list.assign(std::move(process));
+    _physics_list.assign(std::move(physics));
+    _input_list.assign(std::move(input));
     _lists_dirty = false;
+}
+
+void SceneTree::_start_moving(Node2D* node) {
+    node->_moving_slot = static_cast<int>(_moving.size());
+    _moving.push_back(node);
+}
+
+void SceneTree::_stop_moving(Node2D* node) {
+    const int slot = node->_moving_slot;
+    if (slot < 0) return;
+    Node2D* last = _moving.back();
+    _moving[static_cast<size_t>(slot)] = last;
+    last->_moving_slot = slot;
+    _moving.pop_back();
+    node->_moving_slot = -1;
+}
+
+void SceneTree::_end_tick_poses() {
+    // From the back, so a node that stood still this tick leaves in the place of one already done.
+    for (size_t i = _moving.size(); i-- > 0;) {
+        Node2D* n = _moving[i];
+        n->_tick_end();
+        if (n->_prev_pose == n->_tick_pose) _stop_moving(n);
+    }
 }
 
 // ---- the loop ----
@@ -215,21 +259,18 @@ void SceneTree::_physics_tick() {
     double scaled = PHYSICS_STEP * _time_scale;
     _in_physics = true;
     physics_frame.emit();
-    if (_lists_dirty) _rebuild_lists();
     {
         DispatchLock lock;
-        std::vector<Node2D*> bodies = _interpolated;
-        for (Node2D* n : bodies)
-            if (n->_tree == this) n->_tick_begin();
+        // A Node2D off the list stands where both its kept poses are already.
+        for (Node2D* n : _moving) n->_tick_begin();
         _process_timers(scaled, unscaled, true);
         _process_tweens(scaled, unscaled, true);
         if (_lists_dirty) _rebuild_lists();
-        std::vector<Node*> list = _physics_list;
+        std::vector<Node*> list = _physics_list.nodes();
         for (Node* n : list)
             if (n->_tree == this && n->_physics_enabled && n->can_process()) n->_physics_process(scaled);
         _physics_hooks.emit(scaled);
-        if (_lists_dirty) _rebuild_lists();
-        for (Node2D* n : _interpolated) n->_tick_end();
+        _end_tick_poses();
     }
     _in_physics = false;
     ++_physics_frames;
@@ -246,7 +287,7 @@ void SceneTree::_process_step(double real_delta) {
         _process_timers(scaled, real_delta, false);
         _process_tweens(scaled, real_delta, false);
         if (_lists_dirty) _rebuild_lists();
-        std::vector<Node*> list = _process_list;
+        std::vector<Node*> list = _process_list.nodes();
         for (Node* n : list)
             if (n->_tree == this && n->_process_enabled && n->can_process()) n->_process(scaled);
     }
@@ -318,16 +359,12 @@ void SceneTree::push_input(const InputEventRef& event) {
 
 void SceneTree::_dispatch_input(const InputEventRef& event, bool unhandled) {
     // Reverse tree order: the last drawn (topmost) node hears it first.
+    if (_lists_dirty) _rebuild_lists();
     std::vector<ObjectID> order;
-    std::vector<Node*> stack{_root};
-    std::vector<Node*> pre;
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        pre.push_back(n);
-        for (auto it = n->_children.rbegin(); it != n->_children.rend(); ++it) stack.push_back(*it);
-    }
-    for (auto it = pre.rbegin(); it != pre.rend(); ++it) order.push_back((*it)->get_instance_id());
+    const std::vector<Node*>& listeners = _input_list.nodes();
+    order.reserve(listeners.size());
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+        order.push_back((*it)->get_instance_id());
     for (ObjectID id : order) {
         if (_input_handled) return;
         auto* n = dynamic_cast<Node*>(ObjectDB::get(id));

@@ -10,6 +10,7 @@
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "engine/input/input_event.h"
+#include "engine/scene/tree_order_list.h"
 
 class Node;
 class Node2D;
@@ -127,6 +128,7 @@ public:
 
 private:
     friend class Node;
+    friend class Node2D;
 
     struct Group {
         std::vector<Node*> members;
@@ -138,7 +140,17 @@ private:
     void _node_removed(Node* node);
     void _queue_delete(Node* node);
     void _mark_lists_dirty() { _lists_dirty = true; }
+    // A node's place on the list of one hook (Node::Hook), taken when it belongs there now. A change of
+    // what puts it there is made between an unlist and a list.
+    void _list(Node* node, unsigned hook);
+    void _unlist(Node* node, unsigned hook);
+    TreeOrderList& _list_of(unsigned hook);
     void _rebuild_lists();
+    // Only a Node2D moved since it last stood still has a pose to keep for interpolation; the rest drop
+    // off this list at the end of the tick they stand still in.
+    void _start_moving(Node2D* node);
+    void _stop_moving(Node2D* node);
+    void _end_tick_poses();
     void _physics_tick();
     void _process_step(double real_delta);
     void _process_timers(double scaled, double unscaled, bool physics);
@@ -152,10 +164,13 @@ private:
     std::map<std::string, std::shared_ptr<void>> _extensions;
     Node* _current_scene = nullptr;
     std::unordered_map<StringName, Group> _groups;
-    std::vector<Node*> _process_list;
-    std::vector<Node*> _physics_list;
-    std::vector<Node2D*> _interpolated;
-    bool _lists_dirty = true;
+    TreeOrderList _process_list;
+    TreeOrderList _physics_list;
+    // Input goes to every listener in one order, the reverse of the tree's.
+    TreeOrderList _input_list;
+    std::vector<Node2D*> _moving;
+    // Set when the tree's order changed under the lists: they are made again from the tree before use.
+    bool _lists_dirty = false;
     std::vector<ObjectID> _delete_queue;
     std::vector<std::shared_ptr<SceneTreeTimer>> _timers;
     std::vector<std::shared_ptr<Tween>> _tweens;

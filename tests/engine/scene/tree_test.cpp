@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_registry.h"
@@ -111,6 +112,51 @@ TEST(SceneTree, ProcessPriorityThenTreeOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "B"}));
 }
 
+TEST(SceneTree, ProcessOrderFollowsTheTreeAsItChanges) {
+    // The lists are kept as nodes come and go: each step changes the tree, then one frame gives the order.
+    std::vector<std::string> order;
+    SceneTree tree;
+    Node* root = tree.get_root();
+    auto named = [&](Node* parent, const char* n) {
+        Counter* c = add_counter(parent, n);
+        c->order = &order;
+        return c;
+    };
+    Counter* a = named(root, "A");
+    Counter* b = named(root, "B");
+    named(a, "A1");
+    Node* plain = new Node();
+    plain->set_name("Plain");
+    root->add_child(plain);
+    Counter* p1 = named(plain, "P1");
+    struct Step {
+        std::function<void()> change;
+        std::vector<std::string> order;
+    };
+    Counter* c = nullptr;
+    const Step steps[] = {
+        {[] {}, {"A", "A1", "B", "P1"}},
+        {[&] { b->free(); }, {"A", "A1", "P1"}},
+        {[&] { c = named(root, "C"); }, {"A", "A1", "P1", "C"}},
+        {[&] { root->move_child(c, 0); }, {"C", "A", "A1", "P1"}},
+        {[&] { named(plain, "P2"); }, {"C", "A", "A1", "P1", "P2"}},
+        {[&] { p1->set_process_priority(-1); }, {"P1", "C", "A", "A1", "P2"}},
+        {[&] { a->set_process(false); }, {"P1", "C", "A1", "P2"}},
+        {[&] { p1->set_process_priority(0); }, {"C", "A1", "P1", "P2"}},
+        {[&] { a->set_process(true); }, {"C", "A", "A1", "P1", "P2"}},
+        {[&] { plain->reparent(a); }, {"C", "A", "A1", "P1", "P2"}},
+        {[&] { a->get_node("A1")->queue_free(); }, {"C", "A", "A1", "P1", "P2"}},
+        {[] {}, {"C", "A", "P1", "P2"}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].change();
+        order.clear();
+        tree.advance(0.0);
+        EXPECT_EQ(order, steps[i].order);
+    }
+}
+
 TEST(SceneTree, TimerFlagsUnderTimeScale) {
     // A one-second timer under time scale 0.3, with the tree paused for the first half second of real time.
     struct Row {
@@ -216,6 +262,16 @@ TEST(SceneTree, DrawnTransformInterpolatesBetweenTicks) {
     mover->set_position(Vector2(500, 0));
     mover->reset_physics_interpolation();
     EXPECT_EQ(mover->get_interpolated_transform().origin.x, 500.0f);
+    // One that stops draws where it stopped, with no blend left over from its last move.
+    tree.advance(1.0 / 60);
+    mover->set_physics_process(false);
+    tree.advance(1.0 / 60);
+    tree.advance(0.25 / 60);
+    EXPECT_EQ(mover->get_interpolated_transform().origin.x, mover->get_position().x);
+    mover->set_physics_process(true);
+    tree.advance(0.25 / 60);
+    tree.advance(0.5 / 60);
+    EXPECT_NEAR(mover->get_interpolated_transform().origin.x, mover->get_position().x - 3.0f, 1e-4);
 }
 
 TEST(SceneTree, InputReachesTopmostFirstAndStopsWhenHandled) {
