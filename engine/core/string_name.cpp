@@ -5,9 +5,17 @@
 
 namespace {
 
+// Looks a name up by its characters as given, so a name that is already known (nearly every one made
+// from a literal in a hot path) costs no copy of its text.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct Interned {
     std::mutex mutex;
-    std::unordered_set<std::string> names;  // node-based: element addresses never move
+    // Node-based: element addresses never move.
+    std::unordered_set<std::string, TextHash, std::equal_to<>> names;
 };
 
 Interned& interned() {
@@ -26,7 +34,8 @@ StringName::StringName(std::string_view text) {
     if (text.empty()) return;
     Interned& table = interned();
     std::lock_guard<std::mutex> lock(table.mutex);
-    _data = &*table.names.emplace(text).first;
+    auto known = table.names.find(text);
+    _data = known != table.names.end() ? &*known : &*table.names.emplace(text).first;
 }
 
 const std::string& StringName::str() const {

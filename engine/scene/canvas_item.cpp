@@ -1,5 +1,6 @@
 #include "engine/scene/canvas_item.h"
 
+#include "engine/core/class_cast.h"
 #include "engine/render/shader_material.h"
 
 #include "engine/scene/canvas_layer.h"
@@ -24,7 +25,7 @@ void CanvasItem::set_visible(bool visible) {
 }
 
 CanvasItem* CanvasItem::get_parent_item() const {
-    return dynamic_cast<CanvasItem*>(get_parent());
+    return class_cast<CanvasItem>(get_parent());
 }
 
 bool CanvasItem::is_visible_in_tree() const {
@@ -62,7 +63,7 @@ Texture2D::Filter CanvasItem::get_texture_filter_in_tree() const {
 
 CanvasLayer* CanvasItem::get_canvas_layer_node() const {
     for (Node* n = get_parent(); n; n = n->get_parent())
-        if (auto* layer = dynamic_cast<CanvasLayer*>(n)) return layer;
+        if (auto* layer = class_cast<CanvasLayer>(n)) return layer;
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/class_cast.h"
+
 QCLASS_IMPL(Container)
 
 Container::Container() {
@@ -11,7 +13,7 @@ Container::Container() {
 std::vector<Control*> Container::get_layout_children() const {
     std::vector<Control*> out;
     for (Node* n : get_children()) {
-        auto* c = dynamic_cast<Control*>(n);
+        auto* c = class_cast<Control>(n);
         if (c && c->is_visible() && !c->is_set_as_top_level()) out.push_back(c);
     }
     return out;

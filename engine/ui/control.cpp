@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/class_cast.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/viewport.h"
 #include "engine/ui/gui.h"
@@ -71,7 +72,7 @@ void Control::_enter_tree() {}
 void Control::_exit_tree() {}
 
 Vector2 Control::get_parent_area_size() const {
-    if (auto* parent = dynamic_cast<Control*>(get_parent())) return parent->get_size();
+    if (auto* parent = class_cast<Control>(get_parent())) return parent->get_size();
     if (Viewport* vp = get_viewport()) return vp->get_size();
     return Vector2(Viewport::DEFAULT_WIDTH, Viewport::DEFAULT_HEIGHT);
 }
@@ -267,9 +268,10 @@ std::vector<StringName> Control::_theme_types(const StringName& type) const {
         return types;
     }
     if (!theme_type_variation.empty()) types.push_back(theme_type_variation);
+    static const StringName CONTROL("Control");
     for (const ClassInfo* c = &get_class_info(); c; c = c->parent()) {
         types.push_back(c->name());
-        if (c->name() == StringName("Control")) break;
+        if (c->name() == CONTROL) break;
     }
     return types;
 }
@@ -289,7 +291,7 @@ bool Control::_lookup(const StringName& name, const StringName& type,
         return false;
     };
     for (const Node* n = this; n; n = n->get_parent()) {
-        auto* c = dynamic_cast<const Control*>(n);
+        auto* c = class_cast<Control>(n);
         if (c && c->_theme && search(*c->_theme)) return true;
     }
     return search(*Theme::get_default());
@@ -333,7 +335,7 @@ int Control::get_theme_font_size(const StringName& name, const StringName& type)
             out))
         return out;
     for (const Node* n = this; n; n = n->get_parent())
-        if (auto* c = dynamic_cast<const Control*>(n); c && c->_theme) return c->_theme->default_font_size;
+        if (auto* c = class_cast<Control>(n); c && c->_theme) return c->_theme->default_font_size;
     return Theme::get_default()->default_font_size;
 }
 
@@ -348,7 +350,7 @@ std::shared_ptr<Font> Control::get_theme_font(const StringName& name, const Stri
             out))
         return out;
     for (const Node* n = this; n; n = n->get_parent())
-        if (auto* c = dynamic_cast<const Control*>(n); c && c->_theme && c->_theme->default_font)
+        if (auto* c = class_cast<Control>(n); c && c->_theme && c->_theme->default_font)
             return c->_theme->default_font;
     return Theme::get_default()->default_font;
 }
@@ -387,5 +389,5 @@ void Control::_layout_pass(Vector2 parent_size) {
     _compute_rect(parent_size);
     _layout_children();
     for (Node* child : get_children())
-        if (auto* c = dynamic_cast<Control*>(child)) c->_layout_pass(_size);
+        if (auto* c = class_cast<Control>(child)) c->_layout_pass(_size);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/class_cast.h"
 #include "engine/input/input_event_key.h"
 #include "engine/input/input_event_mouse_button.h"
 #include "engine/input/input_event_mouse_motion.h"
@@ -44,14 +45,14 @@ InputEventRef localized(const InputEventRef& event, const Control& control) {
 
 int layer_of(const Node* n) {
     for (; n; n = n->get_parent())
-        if (auto* layer = dynamic_cast<const CanvasLayer*>(n)) return layer->get_layer();
+        if (auto* layer = class_cast<CanvasLayer>(n)) return layer->get_layer();
     return 0;
 }
 
 // A control whose clipping ancestors all contain the point.
 bool inside_clips(const Control* c, Vector2 viewport_pos) {
     for (const Node* n = c->get_parent(); n; n = n->get_parent()) {
-        auto* p = dynamic_cast<const Control*>(n);
+        auto* p = class_cast<Control>(n);
         if (p && p->is_clipping_contents() && !p->has_point(p->to_local_point(viewport_pos))) return false;
     }
     return true;
@@ -117,9 +118,9 @@ std::vector<Control*> Gui::controls_in_draw_order() const {
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        if (auto* layer = dynamic_cast<CanvasLayer*>(n); layer && !layer->is_visible()) continue;
-        if (auto* item = dynamic_cast<CanvasItem*>(n); item && !item->is_visible()) continue;
-        if (auto* c = dynamic_cast<Control*>(n))
+        if (auto* layer = class_cast<CanvasLayer>(n); layer && !layer->is_visible()) continue;
+        if (auto* item = class_cast<CanvasItem>(n); item && !item->is_visible()) continue;
+        if (auto* c = class_cast<Control>(n))
             entries.push_back({c, layer_of(c), c->get_z_in_tree(), entries.size()});
         const auto& kids = n->get_children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
@@ -162,9 +163,8 @@ std::vector<Control*> Gui::_layout_roots() const {
     for (Control* c : _controls) {
         bool reached = true;
         for (const Node* n = c->get_parent(); n && reached; n = n->get_parent()) {
-            if (dynamic_cast<const Control*>(n)) reached = false;
-            if (auto* layer = dynamic_cast<const CanvasLayer*>(n); layer && !layer->is_visible())
-                reached = false;
+            if (class_cast<Control>(n)) reached = false;
+            if (auto* layer = class_cast<CanvasLayer>(n); layer && !layer->is_visible()) reached = false;
         }
         if (reached) outermost.push_back(c);
     }
@@ -187,7 +187,7 @@ void Gui::layout() {
     for (Control* c : _layout_roots()) roots.push_back(c->get_instance_id());
     // Asked again before each: a layout pass may free controls.
     for (ObjectID id : roots)
-        if (auto* c = dynamic_cast<Control*>(ObjectDB::get(id)); c && c->is_inside_tree()) c->update_layout();
+        if (auto* c = class_cast<Control>(ObjectDB::get(id)); c && c->is_inside_tree()) c->update_layout();
 }
 
 void Gui::_frame() {
@@ -270,7 +270,7 @@ bool Gui::_handle_mouse(const InputEventRef& event, Vector2 pos, bool is_button,
     }
     if (pressed) {
         if (_buttons_down++ == 0) _capture = ObjectRef<Control>(target);
-        for (Control* c = target; c; c = dynamic_cast<Control*>(c->get_parent())) {
+        for (Control* c = target; c; c = class_cast<Control>(c->get_parent())) {
             if (c->get_mouse_filter() == Control::MOUSE_FILTER_IGNORE) continue;
             if (c->get_focus_mode() != Control::FOCUS_NONE) {
                 c->grab_focus();
@@ -297,7 +297,7 @@ bool Gui::_deliver_pointer(Control* target, const InputEventRef& event, Vector2 
     bool stopped = false;
     for (Control* c = target; c;) {
         ObjectRef<Control> keep(c);
-        Control* parent = dynamic_cast<Control*>(c->get_parent());
+        Control* parent = class_cast<Control>(c->get_parent());
         ObjectRef<Control> parent_ref(parent);
         Control::MouseFilter filter = c->get_mouse_filter();
         if (filter != Control::MOUSE_FILTER_IGNORE) {
@@ -357,7 +357,7 @@ bool Gui::_handle_key(const InputEventRef& event) {
     if (!focus || !focus->is_visible_in_tree()) return false;
     for (Control* c = focus; c;) {
         ObjectRef<Control> keep(c);
-        Control* parent = dynamic_cast<Control*>(c->get_parent());
+        Control* parent = class_cast<Control>(c->get_parent());
         ObjectRef<Control> parent_ref(parent);
         c->_gui_input(event);
         if (keep && !_tree->is_input_handled()) keep->gui_input.emit(event);

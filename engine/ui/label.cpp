@@ -6,6 +6,21 @@
 
 QCLASS_IMPL(Label)
 
+namespace {
+
+// Asked many times a frame for every label on screen: made once.
+const StringName FONT("font");
+const StringName FONT_COLOR("font_color");
+const StringName FONT_OUTLINE_COLOR("font_outline_color");
+const StringName FONT_SHADOW_COLOR("font_shadow_color");
+const StringName FONT_SIZE("font_size");
+const StringName LINE_SPACING("line_spacing");
+const StringName OUTLINE_SIZE("outline_size");
+const StringName SHADOW_OFFSET_X("shadow_offset_x");
+const StringName SHADOW_OFFSET_Y("shadow_offset_y");
+
+}  // namespace
+
 void Label::_bind(ClassInfo& info) {
     info.property("text", &Label::get_text, &Label::set_text);
 }
@@ -62,23 +77,19 @@ String Label::_shown_text() const {
     return out;
 }
 
-float Label::get_line_height() const {
-    auto font = get_theme_font("font");
-    int size = get_theme_font_size("font_size");
-    return font ? font->get_height(size) : static_cast<float>(size);
-}
+namespace {
 
-std::vector<String> Label::_wrap(float width) const {
+// The text's lines at a width, word-wrapped when `wrap`, in a font already looked up: the minimum size
+// asks for the font once for everything it measures.
+std::vector<String> wrap_text(const String& text, bool wrap, float width, const std::shared_ptr<Font>& font,
+                              int size) {
     std::vector<String> out;
-    auto font = get_theme_font("font");
-    int size = get_theme_font_size("font_size");
     auto measure = [&](const String& s) { return font ? font->get_string_size(s, size).x : 0.0f; };
-    String text = _shown_text();
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
         String para = text.substr(start, nl == String::npos ? String::npos : nl - start);
-        if (_autowrap == AUTOWRAP_OFF || width <= 0) {
+        if (!wrap || width <= 0) {
             out.push_back(para);
         } else {
             String line;
@@ -104,11 +115,26 @@ std::vector<String> Label::_wrap(float width) const {
     return out;
 }
 
+float line_height(const std::shared_ptr<Font>& font, int size) {
+    return font ? font->get_height(size) : static_cast<float>(size);
+}
+
+}  // namespace
+
+std::vector<String> Label::_wrap(float width) const {
+    return wrap_text(_shown_text(), _autowrap != AUTOWRAP_OFF, width, get_theme_font(FONT),
+                     get_theme_font_size(FONT_SIZE));
+}
+
+float Label::get_line_height() const {
+    return line_height(get_theme_font(FONT), get_theme_font_size(FONT_SIZE));
+}
+
 std::vector<String> Label::get_lines() const {
     std::vector<String> lines = _wrap(get_size().x);
     if (_overrun == OVERRUN_TRIM_ELLIPSIS) {
-        auto font = get_theme_font("font");
-        int size = get_theme_font_size("font_size");
+        auto font = get_theme_font(FONT);
+        int size = get_theme_font_size(FONT_SIZE);
         if (font) {
             for (String& line : lines) {
                 if (font->get_string_size(line, size).x <= get_size().x) continue;
@@ -131,11 +157,12 @@ std::vector<String> Label::get_lines() const {
 }
 
 Vector2 Label::get_minimum_size() const {
-    auto font = get_theme_font("font");
-    int size = get_theme_font_size("font_size");
-    float spacing = static_cast<float>(get_theme_constant("line_spacing"));
-    float line_h = get_line_height();
-    std::vector<String> lines = _wrap(_autowrap == AUTOWRAP_OFF ? 0.0f : get_size().x);
+    auto font = get_theme_font(FONT);
+    int size = get_theme_font_size(FONT_SIZE);
+    float spacing = static_cast<float>(get_theme_constant(LINE_SPACING));
+    float line_h = line_height(font, size);
+    std::vector<String> lines = wrap_text(_shown_text(), _autowrap != AUTOWRAP_OFF,
+                                          _autowrap == AUTOWRAP_OFF ? 0.0f : get_size().x, font, size);
     float width = 0;
     if (_autowrap == AUTOWRAP_OFF && !_clip_text && font)
         for (const String& l : lines) width = std::max(width, font->get_string_size(l, size).x);
@@ -145,10 +172,10 @@ Vector2 Label::get_minimum_size() const {
 }
 
 void Label::_draw() {
-    auto font = get_theme_font("font");
+    auto font = get_theme_font(FONT);
     if (!font) return;
-    int size = get_theme_font_size("font_size");
-    float spacing = static_cast<float>(get_theme_constant("line_spacing"));
+    int size = get_theme_font_size(FONT_SIZE);
+    float spacing = static_cast<float>(get_theme_constant(LINE_SPACING));
     float line_h = get_line_height();
     std::vector<String> lines = get_lines();
     if (_clip_text && lines.size() > 1) lines.resize(1);
@@ -157,12 +184,12 @@ void Label::_draw() {
     float y = 0;
     if (_v_align == VERTICAL_ALIGNMENT_CENTER) y = std::floor((get_size().y - block) / 2);
     if (_v_align == VERTICAL_ALIGNMENT_BOTTOM) y = get_size().y - block;
-    Color color = get_theme_color("font_color");
-    Color outline = get_theme_color("font_outline_color");
-    Color shadow = get_theme_color("font_shadow_color");
-    int outline_size = get_theme_constant("outline_size");
-    Vector2 shadow_offset(static_cast<float>(get_theme_constant("shadow_offset_x")),
-                          static_cast<float>(get_theme_constant("shadow_offset_y")));
+    Color color = get_theme_color(FONT_COLOR);
+    Color outline = get_theme_color(FONT_OUTLINE_COLOR);
+    Color shadow = get_theme_color(FONT_SHADOW_COLOR);
+    int outline_size = get_theme_constant(OUTLINE_SIZE);
+    Vector2 shadow_offset(static_cast<float>(get_theme_constant(SHADOW_OFFSET_X)),
+                          static_cast<float>(get_theme_constant(SHADOW_OFFSET_Y)));
     float ascent = font->get_ascent(size);
     for (const String& line : lines) {
         Vector2 at(0, y + ascent);
