@@ -132,6 +132,9 @@ void Replication::_register_calls() {
            [this](const Array& a) { _on_motion(a); });
     expose(FX, host_call(MP::TRANSFER_MODE_UNRELIABLE, FX_CHANNEL, 3), [this](const Array& a) { _on_fx(a); });
     expose(END, host_call(MP::TRANSFER_MODE_RELIABLE, 0, 2), [this](const Array& a) { _on_end(a); });
+    MultiplayerAPI::RemoteCall synced = host_call(MP::TRANSFER_MODE_RELIABLE, 0, 0);
+    synced.sender = MultiplayerAPI::SENDER_ANY_PEER;
+    expose(SYNCED, synced, [this](const Array&) { _on_synced(); });
 }
 
 void Replication::_start() {

@@ -94,6 +94,8 @@ public:
     static inline const StringName MOTION{"_motion"};
     static inline const StringName FX{"_fx"};
     static inline const StringName END{"_end"};
+    // A guest's word that its first whole state has arrived.
+    static inline const StringName SYNCED{"_synced"};
 
     Replication();
     ~Replication() override;
@@ -219,6 +221,7 @@ private:
     Node2D* _viewer_of(int64_t peer) const;
     std::vector<int64_t> _ready_guests() const;
     void _on_ended(bool won, const String& reason);
+    void _on_synced();
     // Sends a call to one guest and lets a failed send go: a guest the transport no longer holds misses
     // it, and the session hears of its leaving on its own. A call too large for one packet is lost unseen.
     void _tell(int64_t peer, const StringName& name, const Array& args);
@@ -280,6 +283,8 @@ private:
     std::vector<String> _hot;
     std::unordered_map<int64_t, std::unordered_map<String, Sent>> _sent;
     std::unordered_set<int64_t> _full_state;
+    // The motion versions each guest's first whole state carried, until the guest says it arrived.
+    std::unordered_map<int64_t, std::unordered_map<String, int64_t>> _snapshots;
     // Children of Entities added since the last tick, looked at by the next discovery.
     std::vector<ObjectRef<Node>> _arrivals;
     std::vector<String> _due;

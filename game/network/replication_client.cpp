@@ -169,7 +169,8 @@ void Replication::_on_state_update(const Array& args) {
     std::vector<String> removals;
     for (const Variant& id : *removed)
         if (id.get_type() == Variant::STRING) removals.push_back(id.to_string());
-    if (args[5].to_bool()) {
+    const bool whole = args[5].to_bool();
+    if (whole) {
         for (const String& id : _order)
             if (!spawns->has(Variant(id))) removals.push_back(id);
         _synced = true;
@@ -187,6 +188,8 @@ void Replication::_on_state_update(const Array& args) {
         if (Node* object = tracked(changes->key_at(i).to_string())) _apply_state(object, *state);
     }
     for (const String& id : removals) _remove(id);
+    // The host hears that the whole state is here, and sends again what moved while it travelled.
+    if (whole) _tell(Session::HOST_PEER, SYNCED, Array());
     // The dog's and the Alchemist's states arrive as their own fields, so the chain's pieces are brought in
     // line after every update; what that adds to the world stops its steps again, as a guest's copy must.
     if (auto* log = object_cast<QuestLog>(tracked("Quests"))) {

@@ -230,6 +230,7 @@ void Replication::_send(const Dictionary& spawns, const Dictionary& changes, con
     for (auto it = _full_state.begin(); it != _full_state.end();) {
         if (std::find(guests.begin(), guests.end(), *it) == guests.end()) {
             _sent.erase(*it);
+            _snapshots.erase(*it);
             it = _full_state.erase(it);
         } else {
             ++it;
@@ -242,9 +243,13 @@ void Replication::_send(const Dictionary& spawns, const Dictionary& changes, con
             _full_state.insert(peer);
             _sent[peer].clear();
             Dictionary all;
+            auto& snapshot = _snapshots[peer];
+            snapshot.clear();
             for (const String& id : _order) {
                 const Tracked& entry = _tracked[id];
-                if (entry.sampled) all.set(Variant(id), _full_record(entry));
+                if (!entry.sampled) continue;
+                all.set(Variant(id), _full_record(entry));
+                snapshot[id] = entry.version;
             }
             // The first state goes alone: the guest has nothing yet to move.
             _tell(peer, STATE_UPDATE,
@@ -312,6 +317,27 @@ void Replication::broadcast_fx(const StringName& kind, Node* host_node, const Ve
         if (placed && viewer && viewer->get_global_position().distance_to(position) > FX_RANGE) continue;
         _tell(peer, FX, Array{Variant(kind), Variant(reference), args});
     }
+}
+
+void Replication::_on_synced() {
+    MultiplayerAPI* api = _api();
+    if (!api || !Session::runs_rules(this)) return;
+    const int64_t peer = api->get_remote_sender_id();
+    auto snapshot = _snapshots.find(peer);
+    if (snapshot == _snapshots.end() || !_full_state.count(peer)) return;
+    // The whole state travels reliably and the motion behind it does not, so the motion that overtook it
+    // found nothing to move on the guest: what moved since the state was taken goes again, repeated, and
+    // what then stood still is not left where the state put it.
+    auto& sent = _sent[peer];
+    for (size_t index = 0; index < _order.size(); ++index) {
+        const String& id = _order[index];
+        Tracked& entry = *_entries[index];
+        auto taken = snapshot->second.find(id);
+        if (taken != snapshot->second.end() && taken->second == entry.version) continue;
+        sent.erase(id);
+        _mark_hot(id, entry);
+    }
+    _snapshots.erase(snapshot);
 }
 
 void Replication::_on_ended(bool won, const String& reason) {
