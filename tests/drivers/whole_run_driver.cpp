@@ -10,7 +10,8 @@
 // host brings the Nightmare (unless it rose by itself) and both swing at the fire until it is over. A guest
 // that hears nothing from the host for a while (its link was cut) leaves from the pause page, joins again
 // from the lobby page and is back in its seat. Then, at each mark of the run's clock, each peer prints its
-// digest (see coop_digest.h): the host its own state, the guest its copies. The host ends the session after its last mark, and both exit 0.
+// digest (see coop_digest.h): the host its own state, the guest its copies. The guest leaves after its
+// marks, the host once the guest has left, and both exit 0.
 //
 // Lines: "hosting" (host), "party ..." at the launch, "took wood N" and "fed wood N" (guest),
 // "nightmare night N" (host) and "nightmare seen" (guest), "nightmare over defeated N" (host),
@@ -65,17 +66,17 @@ const StringName HASTE_SOURCE{"whole_run"};
 // A guest that has taken nothing off the wire for this long has lost its link; more than the input
 // silence after which its seat may be taken again.
 constexpr uint64_t CUT_SILENCE_MS = Session::SEAT_STALE_MS + 3000;
-// The marks: every MARK_HOURS of the run's clock (1.4 s at its own pace), MARKS of them on the host, from
+// The marks: every MARK_HOURS of the run's clock (1.4 s at its own pace). The host takes them from
 // SETTLE_MS after the seat was taken again and the Nightmare was over (or NIGHTMARE_LIMIT_MS after the
-// seat, whichever first).
+// seat, whichever first) until the guest has left, at most HOST_MARKS; the guest takes GUEST_MARKS once
+// its whole state has come back, and leaves.
 constexpr double MARK_HOURS = 0.1;
-constexpr int MARKS = 8;
+constexpr int GUEST_MARKS = 8;
+constexpr int HOST_MARKS = 40;
 constexpr uint64_t SETTLE_MS = 3000;
 constexpr uint64_t NIGHTMARE_LIMIT_MS = 60000;
 // The rejoined guest looks at itself once replication had this long to bring its state back.
 constexpr uint64_t REJOIN_SETTLE_MS = 1500;
-// The host stays this long after its last mark, so the guest's copies reach it too.
-constexpr uint64_t LINGER_MS = 2500;
 
 const char* const MOVES[] = {"move_up", "move_down", "move_left", "move_right"};
 
@@ -244,7 +245,6 @@ struct Run {
     uint64_t back_at = 0;
     long long last_mark = -1;
     int marks = 0;
-    uint64_t last_mark_at = 0;
     bool told_own = false;
     uint64_t reached_at = 0;
     int feeds = 0;
@@ -285,15 +285,16 @@ void host_plays(SceneTree& tree, Session& session, Run& run) {
     const bool settled = now - run.back_at >= SETTLE_MS &&
                          (run.nightmare_over || now - run.back_at >= NIGHTMARE_LIMIT_MS);
     if (!settled) return;
-    if (run.marks < MARKS) {
+    const Player* guest = guest_copy(session);
+    const bool guest_left = !guest || session.is_absent(guest->network_id);
+    if (run.marks < HOST_MARKS && !guest_left) {
         const long long mark = mark_of(session);
         if (run.last_mark >= 0 && mark > run.last_mark) {
-            coop_digest::print(mark, world, guest_copy(session));
+            coop_digest::print(mark, world, guest);
             ++run.marks;
-            run.last_mark_at = now;
         }
         run.last_mark = mark;
-    } else if (now - run.last_mark_at >= LINGER_MS) {
+    } else {
         say("done");
         session.disconnect_session();
         run.step = Step::DONE;
@@ -365,8 +366,15 @@ void guest_plays(SceneTree& tree, Session& session, Run& run) {
 // The guest, back in its seat: a digest at each mark its copy of the clock reaches.
 void guest_marks(Session& session, Run& run) {
     const long long mark = mark_of(session);
-    if (run.last_mark >= 0 && mark > run.last_mark) coop_digest::print(mark, session.world.get(), own_character(session));
+    if (run.last_mark >= 0 && mark > run.last_mark) {
+        coop_digest::print(mark, session.world.get(), own_character(session));
+        ++run.marks;
+    }
     run.last_mark = mark;
+    if (run.marks < GUEST_MARKS) return;
+    say("done");
+    session.disconnect_session();
+    run.step = Step::DONE;
 }
 
 }  // namespace
@@ -452,13 +460,6 @@ int main(int argc, char** argv) {
             case Step::BACK:
                 if (session->playing && !launched) break;
                 if (!session->active) {
-                    // The host leaving after its marks ends the guest's part; anything before is a fault.
-                    if (run.told_own && run.last_mark >= 0) {
-                        say("ended: " + session->status);
-                        say("done");
-                        run.step = Step::DONE;
-                        break;
-                    }
                     std::fprintf(stderr, "the rejoin ended: %s\n", session->status.c_str());
                     return 1;
                 }

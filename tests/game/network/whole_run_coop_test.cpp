@@ -147,8 +147,8 @@ std::map<std::string, std::string> differences(const Digest& host, const Digest&
         else if (key == "fire" && std::fabs(number(words, "life") - number(copy, "life")) > LIFE_TOLERANCE)
             found[key] = "fire: " + both;
         double hx = 0, hy = 0, cx = 0, cy = 0;
-        // Gap: beyond the near range of the guest's character the copies were seen standing up to a few
-        // hundred pixels from the host's creature over this link; their places are not compared.
+        // Beyond the near range of the guest's character the host sends motion one tick in four, and over
+        // this link a far copy was seen some seconds behind its creature; far places are not compared.
         if (place_of(words, hx, hy) && place_of(copy, cx, cy) &&
             std::hypot(hx - gx, hy - gy) <= Replication::NEAR && std::hypot(hx - cx, hy - cy) > PLACE_TOLERANCE)
             found[key] = "place: " + both;
@@ -208,8 +208,8 @@ TEST(WholeRunCoop, TwoPeersPlayANightAndANightmareOverABadLinkAndAgreeAfterTheGu
         }
     }
     const GameRun guest_run = guest.finish(deadline);
-    // The host leaves after its last mark, soon after the guest's "done"; without a guest it never would.
-    const GameRun host_run = host.finish(std::min(deadline, Clock::now() + std::chrono::seconds(30)));
+    // The host leaves once it has seen the guest leave (a parting lost on the link takes the time-out).
+    const GameRun host_run = host.finish(std::min(deadline, Clock::now() + std::chrono::seconds(90)));
     relay.stop();
     const std::vector<std::string> guest_lines = lines_of(guest_run.output);
     const std::vector<std::string> host_lines = lines_of(host_run.output);
