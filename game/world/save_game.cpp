@@ -48,8 +48,10 @@ Error SaveGame::_write_payload(const PackedByteArray& payload) {
     }
     const String temp = current + TMP_SUFFIX;
 
-    PackedByteArray bytes(MAGIC, MAGIC + MAGIC_SIZE);
     const PackedByteArray digest = _checksum(payload);
+    PackedByteArray bytes;
+    bytes.reserve(MAGIC_SIZE + digest.size() + payload.size());
+    bytes.insert(bytes.end(), MAGIC, MAGIC + MAGIC_SIZE);
     bytes.insert(bytes.end(), digest.begin(), digest.end());
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     // The new file reaches the disk before it is trusted: a checkpoint that only reached the page cache
@@ -64,9 +66,11 @@ Error SaveGame::_write_payload(const PackedByteArray& payload) {
         return ERR_FILE_CORRUPT;
     }
     // Only a current file that is itself good may become the backup; otherwise the older good backup
-    // stays behind the new checkpoint.
+    // stays behind the new checkpoint. It is moved aside, not copied: its bytes reached the disk when it
+    // was saved, so a second write and flush of them would add nothing. Until the new file takes its
+    // name a read finds the backup, and the one flush of the folder below keeps both renames.
     if (!_read_file(current).empty()) {
-        e = Files::copy(current, current + BAK_SUFFIX);
+        e = Files::rename(current, current + BAK_SUFFIX);
         if (e != OK) {
             last_error = BACKUP_FAILED;
             return e;

@@ -188,8 +188,8 @@ TEST_F(SaveGameTest, OneSaveFlushesTheTempFileAndTheFolder) {
     EXPECT_EQ(FileFaults::count(FileFaults::WRITE), 1);
     EXPECT_EQ(FileFaults::count(FileFaults::FSYNC), 2);      // the new file, then its folder after the rename
     EXPECT_EQ(FileFaults::count(FileFaults::OPEN_READ), 2);  // the new file, then the current one
-    EXPECT_EQ(FileFaults::count(FileFaults::COPY), 1);
-    EXPECT_EQ(FileFaults::count(FileFaults::RENAME), 1);
+    EXPECT_EQ(FileFaults::count(FileFaults::COPY), 0);       // the current file is moved aside, not copied
+    EXPECT_EQ(FileFaults::count(FileFaults::RENAME), 2);     // to the backup, then the new file over it
 }
 
 // Every file operation of a save fails in turn; whatever fails, a read still finds the old run or the new
