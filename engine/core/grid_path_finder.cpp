@@ -22,12 +22,13 @@ void GridPathFinder::setup(int x, int y, int width, int height, Vector2 cell_siz
     _flood.clear();
     _flood.reserve(n);
     _moves.assign(n, 0);
-    _straight.assign(n, 0);
-    _diagonal.assign(n, 0);
-    _parent.assign(n, -1);
-    _stamp.assign(n, 0);
+    _visits.assign(n, Visit());
     _search = 0;
-    _buckets.assign(RING, std::vector<Entry>());
+    _bucket_top.assign(RING, -1);
+    _bucket_total.assign(RING, 0.0);
+    _occupied.assign(RING / 64, 0);
+    _pool.clear();
+    _free = -1;
     _bucket_mixed.assign(RING, 0);
     _queued = 0;
 }
@@ -91,42 +92,73 @@ void GridPathFinder::update_components() {
     }
 }
 
-void GridPathFinder::push(const Entry& e) {
+// Called for every cell opened, from this file alone: kept inline in the search's loop.
+[[gnu::always_inline]] inline void GridPathFinder::push(const Entry& e) {
     int64_t key = static_cast<int64_t>(e.f * BUCKET_SCALE);
     key = std::clamp(key, _current_key, _current_key + RING - 1);
     size_t slot = static_cast<size_t>(key & (RING - 1));
-    std::vector<Entry>& bucket = _buckets[slot];
-    if (!bucket.empty() && bucket.front().f != e.f) _bucket_mixed[slot] = 1;
-    bucket.push_back(e);
+    int32_t& top = _bucket_top[slot];
+    // Whether the bucket is empty or holds this total is hard to guess, so it is worked out without a jump.
+    const bool empty = top < 0;
+    _bucket_mixed[slot] |= static_cast<uint8_t>(!empty & (_bucket_total[slot] != e.f));
+    _bucket_total[slot] = empty ? e.f : _bucket_total[slot];
+    _occupied[slot >> 6] |= uint64_t(1) << (slot & 63);
+    int32_t at = _free;
+    if (at >= 0) {
+        _free = _pool[static_cast<size_t>(at)].next;
+        _pool[static_cast<size_t>(at)] = Queued{e, top};
+    } else {
+        at = static_cast<int32_t>(_pool.size());
+        _pool.push_back(Queued{e, top});
+    }
+    top = at;
     ++_queued;
 }
 
-GridPathFinder::Entry GridPathFinder::pop() {
+[[gnu::always_inline]] inline GridPathFinder::Entry GridPathFinder::pop() {
     size_t slot = static_cast<size_t>(_current_key & (RING - 1));
-    while (_buckets[slot].empty()) {
-        ++_current_key;
-        slot = static_cast<size_t>(_current_key & (RING - 1));
+    if (_bucket_top[slot] < 0) {
+        // The next bucket round the ring that holds anything (one does, as something is queued).
+        const size_t words = _occupied.size();
+        size_t word = slot >> 6;
+        uint64_t bits = _occupied[word] & (~uint64_t(0) << (slot & 63));
+        while (bits == 0) {
+            word = (word + 1) & (words - 1);
+            bits = _occupied[word];
+        }
+        const size_t found = (word << 6) | static_cast<size_t>(__builtin_ctzll(bits));
+        _current_key += static_cast<int64_t>((found - slot) & (RING - 1));
+        slot = found;
     }
-    std::vector<Entry>& bucket = _buckets[slot];
+    int32_t& top = _bucket_top[slot];
     --_queued;
-    if (!_bucket_mixed[slot]) {
-        Entry top = bucket.back();
-        bucket.pop_back();
-        return top;
+    // Unmixed: the newest. Mixed: the smallest total, the newest of equals; the others keep their order.
+    int32_t* link = &top;
+    if (_bucket_mixed[slot]) {
+        double best = _pool[static_cast<size_t>(top)].entry.f;
+        for (int32_t* at = &_pool[static_cast<size_t>(top)].next; *at >= 0;
+             at = &_pool[static_cast<size_t>(*at)].next)
+            if (_pool[static_cast<size_t>(*at)].entry.f < best) {
+                best = _pool[static_cast<size_t>(*at)].entry.f;
+                link = at;
+            }
     }
-    size_t best = bucket.size() - 1;
-    for (size_t i = best; i-- > 0;)
-        if (bucket[i].f < bucket[best].f) best = i;
-    Entry top = bucket[best];
-    bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(best));
-    if (bucket.empty()) _bucket_mixed[slot] = 0;
-    return top;
+    const int32_t taken = *link;
+    Queued& q = _pool[static_cast<size_t>(taken)];
+    *link = q.next;
+    q.next = _free;
+    _free = taken;
+    if (top < 0) {
+        _bucket_mixed[slot] = 0;
+        _occupied[slot >> 6] &= ~(uint64_t(1) << (slot & 63));
+    }
+    return q.entry;
 }
 
 int32_t GridPathFinder::search(int32_t start, const int32_t* goals, int goal_count) {
     if (_search >= 0x7ffffffeu) {
         // The stamps would wrap: forget every old stamp once rather than misread one.
-        std::fill(_stamp.begin(), _stamp.end(), 0);
+        for (Visit& v : _visits) v.stamp = 0;
         _search = 0;
     }
     ++_search;
@@ -155,14 +187,14 @@ int32_t GridPathFinder::search(int32_t start, const int32_t* goals, int goal_cou
         }
         return least;
     };
-    for (auto& bucket : _buckets) bucket.clear();
+    std::fill(_bucket_top.begin(), _bucket_top.end(), -1);
     std::fill(_bucket_mixed.begin(), _bucket_mixed.end(), 0);
+    std::fill(_occupied.begin(), _occupied.end(), 0);
+    _pool.clear();
+    _free = -1;
     _queued = 0;
     size_t su = static_cast<size_t>(start);
-    _straight[su] = 0;
-    _diagonal[su] = 0;
-    _parent[su] = -1;
-    _stamp[su] = open_stamp;
+    _visits[su] = Visit{open_stamp, 0, 0, -1, 0.0};
     Entry first{total(0, 0, start % w, start / w), start, static_cast<int16_t>(start % w),
                 static_cast<int16_t>(start / w)};
     _current_key = static_cast<int64_t>(first.f * BUCKET_SCALE);
@@ -175,27 +207,34 @@ int32_t GridPathFinder::search(int32_t start, const int32_t* goals, int goal_cou
     while (_queued > 0) {
         Entry e = pop();
         size_t ei = static_cast<size_t>(e.index);
-        if (_stamp[ei] == closed_stamp) continue;  // a stale copy of an improved cell
-        _stamp[ei] = closed_stamp;
+        Visit& here = _visits[ei];
+        if (here.stamp == closed_stamp) continue;  // a stale copy of an improved cell
+        here.stamp = closed_stamp;
         for (int k = 0; k < goal_count; ++k)
             if (goals[k] == e.index) return e.index;
-        const int32_t straight = _straight[ei];
-        const int32_t diagonal = _diagonal[ei];
+        const int32_t straight = here.straight;
+        const int32_t diagonal = here.diagonal;
         const int32_t cx = e.x;
         const int32_t cy = e.y;
-        for (unsigned m = _moves[ei]; m != 0; m &= m - 1) {
+        // Which of the eight neighbours this cell opens or reaches more cheaply, judged for all of them
+        // without a branch per neighbour (the border makes every one of them a readable cell): in a
+        // crowded forest the answers are too mixed for branches to be guessed well.
+        const double straight_cost = cost_of(straight + 1, diagonal);
+        const double diagonal_cost = cost_of(straight, diagonal + 1);
+        unsigned taken = 0;
+        for (int k = 0; k < 8; ++k) {
+            const Visit& v = _visits[static_cast<size_t>(e.index + offsets[k])];
+            const bool unseen = (v.stamp != open_stamp) & (v.stamp != closed_stamp);
+            const bool cheaper = (v.stamp == open_stamp) & ((k < 4 ? straight_cost : diagonal_cost) < v.cost);
+            taken |= static_cast<unsigned>(unseen | cheaper) << k;
+        }
+        for (unsigned m = _moves[ei] & taken; m != 0; m &= m - 1) {
             int k = __builtin_ctz(m);
             int32_t ni = e.index + offsets[k];
-            size_t nu = static_cast<size_t>(ni);
-            uint32_t stamp = _stamp[nu];
-            if (stamp == closed_stamp) continue;
             int32_t ns = straight + (k < 4 ? 1 : 0);
             int32_t nd = diagonal + (k < 4 ? 0 : 1);
-            if (stamp == open_stamp && cost_of(ns, nd) >= cost_of(_straight[nu], _diagonal[nu])) continue;
-            _stamp[nu] = open_stamp;
-            _straight[nu] = ns;
-            _diagonal[nu] = nd;
-            _parent[nu] = e.index;
+            _visits[static_cast<size_t>(ni)] =
+                Visit{open_stamp, ns, nd, e.index, k < 4 ? straight_cost : diagonal_cost};
             int32_t nx = cx + DX[k], ny = cy + DY[k];
             push(Entry{total(ns, nd, nx, ny), ni, static_cast<int16_t>(nx), static_cast<int16_t>(ny)});
         }
@@ -278,12 +317,13 @@ std::vector<GridPathFinder::Cell> GridPathFinder::get_id_path(Cell from, Cell to
         // One search aimed at all the equally near cells reaches the cheapest of them first.
         target = search(start, nearest.data(), static_cast<int>(nearest.size()));
         if (target < 0) return path;
-        for (int32_t i = target; i >= 0; i = _parent[static_cast<size_t>(i)]) path.push_back(cell_of(i));
+        for (int32_t i = target; i >= 0; i = _visits[static_cast<size_t>(i)].parent)
+            path.push_back(cell_of(i));
         std::reverse(path.begin(), path.end());
         return path;
     }
     if (search(start, &target, 1) < 0) return path;
-    for (int32_t i = target; i >= 0; i = _parent[static_cast<size_t>(i)]) path.push_back(cell_of(i));
+    for (int32_t i = target; i >= 0; i = _visits[static_cast<size_t>(i)].parent) path.push_back(cell_of(i));
     std::reverse(path.begin(), path.end());
     return path;
 }

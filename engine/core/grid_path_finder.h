@@ -85,10 +85,15 @@ private:
     // Per-search bookkeeping, kept between searches so a search allocates nothing: a cell's cost and parent
     // are valid only when its stamp is the current search's (twice its number; plus one once closed).
     // Costs are kept as counts of straight and diagonal moves, so equal costs compare equal exactly.
-    std::vector<int32_t> _straight;
-    std::vector<int32_t> _diagonal;
-    std::vector<int32_t> _parent;
-    std::vector<uint32_t> _stamp;
+    // A cell's four live side by side: a neighbour's are read and written together, from one cache line.
+    struct Visit {
+        uint32_t stamp = 0;
+        int32_t straight = 0;
+        int32_t diagonal = 0;
+        int32_t parent = -1;
+        double cost = 0.0;  // cost_of(straight, diagonal), kept
+    };
+    std::vector<Visit> _visits;
     uint32_t _search = 0;
     // The open list: totals only grow during a search (the estimate is consistent), and a new total is at
     // most 2 sqrt(2) above the one being expanded, so a ring of buckets 1/1024 wide holds them in order.
@@ -96,8 +101,20 @@ private:
     // equally good runs to its end instead of widening them all; a bucket with mixed totals is searched.
     static constexpr int64_t BUCKET_SCALE = 1024;
     static constexpr int64_t RING = 4096;
-    std::vector<std::vector<Entry>> _buckets;
+    // Each bucket is a stack linked through one pool of queued entries (newest first), so the few buckets
+    // in use and the entries pushed lately stay in a small stretch of memory; a popped entry's place is
+    // taken by the next push.
+    struct Queued {
+        Entry entry;
+        int32_t next;  // the next older entry of its bucket, or -1
+    };
+    std::vector<Queued> _pool;
+    int32_t _free = -1;
+    std::vector<int32_t> _bucket_top;
+    std::vector<double> _bucket_total;  // the total of a bucket that is not mixed
     std::vector<uint8_t> _bucket_mixed;
+    // A bit per bucket that holds entries, so a pop skips a run of empty buckets a word at a time.
+    std::vector<uint64_t> _occupied;
     int64_t _current_key = 0;
     std::vector<int32_t> _nearest;
     std::vector<int32_t> _goal_x;
