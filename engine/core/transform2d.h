@@ -22,12 +22,19 @@ struct Transform2D {
     // Rotation, then scale, then skew, as nodes compose their local transform.
     static Transform2D from_parts(Vector2 position, double rotation, Vector2 scale, double skew = 0.0) {
         Transform2D t;
+        t.origin = position;
+        // Most things drawn are neither turned nor skewed: the same numbers without the trigonometry (the
+        // sine of a signed zero is that zero).
+        if (rotation == 0.0 && skew == 0.0) {
+            t.x = Vector2(1.0f, static_cast<float>(rotation)) * scale.x;
+            t.y = Vector2(static_cast<float>(-(rotation + skew)), 1.0f) * scale.y;
+            return t;
+        }
         t.x =
             Vector2(static_cast<float>(std::cos(rotation)), static_cast<float>(std::sin(rotation))) * scale.x;
         t.y = Vector2(static_cast<float>(-std::sin(rotation + skew)),
                       static_cast<float>(std::cos(rotation + skew))) *
               scale.y;
-        t.origin = position;
         return t;
     }
 

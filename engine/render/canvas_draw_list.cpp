@@ -1,12 +1,17 @@
 #include "engine/render/canvas_draw_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/render/font.h"
 #include "engine/render/image_texture.h"
 
 namespace {
+
+// Recordings are numbered across every list, so a list freed and another made at its address never look
+// alike.
+std::atomic<uint64_t> next_version{1};
 
 constexpr float FEATHER = 1.0f;  // pixels of fade at the edge of a smoothed line
 
@@ -61,7 +66,12 @@ std::vector<uint32_t> triangulate(const std::vector<Vector2>& p) {
 
 }  // namespace
 
+void CanvasDrawList::_changed() {
+    _version = next_version.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CanvasDrawList::clear() {
+    _changed();
     commands.clear();
     vertices.clear();
     indices.clear();
@@ -84,6 +94,7 @@ void CanvasDrawList::set_transform(const Transform2D& t) {
 void CanvasDrawList::append_triangles(const std::shared_ptr<Texture2D>& texture, const CanvasVertex* verts,
                                       size_t vert_count, const uint32_t* idx, size_t idx_count) {
     if (vert_count == 0 || idx_count == 0) return;
+    _changed();
     const ImageTexture* base = texture ? texture->get_base() : nullptr;
     if (surfaces.empty() ||
         (surfaces.back().texture ? surfaces.back().texture->get_base() : nullptr) != base ||
@@ -324,21 +335,26 @@ void CanvasDrawList::add_texture(std::shared_ptr<Texture2D> texture, Vector2 pos
 
 void CanvasDrawList::add_texture_rect_region(std::shared_ptr<Texture2D> texture, Rect2 rect, Rect2 src_rect,
                                              Color modulate, bool transpose) {
-    DrawCommand cmd;
+    // Built in place: sprites and glyphs record one of these each, every redraw.
+    DrawCommand& cmd = commands.emplace_back();
     cmd.type = DrawCommand::TEXTURE_RECT;
-    cmd.texture = texture;
     cmd.rect = rect;
     cmd.src_rect = src_rect;
     cmd.color = modulate;
-    commands.push_back(std::move(cmd));
-    if (!texture || !texture->get_base()) return;
+    if (!texture || !texture->get_base()) {
+        cmd.texture = std::move(texture);
+        return;
+    }
     bool flip_h = rect.size.x < 0, flip_v = rect.size.y < 0;
     Rect2 dst = rect;
     // A negative size mirrors the picture in place.
     if (flip_h) dst.size.x = -dst.size.x;
     if (flip_v) dst.size.y = -dst.size.y;
     Rect2 d, s;
-    if (!texture->get_rect_region(dst, src_rect, d, s)) return;
+    if (!texture->get_rect_region(dst, src_rect, d, s)) {
+        cmd.texture = std::move(texture);
+        return;
+    }
     // A mirrored draw mirrors what the clipping kept, too.
     if (flip_h) d.position.x = dst.position.x + (dst.end().x - d.end().x);
     if (flip_v) d.position.y = dst.position.y + (dst.end().y - d.end().y);
@@ -354,6 +370,7 @@ void CanvasDrawList::add_texture_rect_region(std::shared_ptr<Texture2D> texture,
     if (transpose) std::swap(v[1].uv, v[3].uv);
     uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
     append_triangles(texture, v, 4, idx, 6);
+    cmd.texture = std::move(texture);
 }
 
 void CanvasDrawList::add_string(const std::shared_ptr<Font>& font, Vector2 position, const String& text,

@@ -117,6 +117,10 @@ public:
     Rect2 bounds;
     bool has_bounds = false;
 
+    // Changes whenever the triangles do; no two recordings anywhere share one, so a renderer can tell a
+    // list it has already turned into screen vertices.
+    uint64_t get_version() const { return _version; }
+
     // Appends triangles in the item's coordinates (the draw transform is applied here).
     void append_triangles(const std::shared_ptr<Texture2D>& texture, const CanvasVertex* verts,
                           size_t vert_count, const uint32_t* idx, size_t idx_count);
@@ -125,6 +129,9 @@ private:
     void _strip(const std::vector<Vector2>& points, const std::vector<Color>& colors, float width,
                 bool antialiased, bool closed);
 
+    void _changed();
+
     Transform2D _transform;
     bool _identity = true;
+    uint64_t _version = 0;
 };

@@ -16,6 +16,7 @@ class Viewport;
 class CanvasItem : public Node {
     QCLASS(CanvasItem, Node)
 public:
+    CanvasItem() { _as_canvas_item = this; }
     bool is_visible() const { return _visible; }
     void set_visible(bool visible);
     void show() { set_visible(true); }
@@ -56,7 +57,7 @@ public:
     bool is_y_sort_enabled() const { return _y_sort_enabled; }
     void set_y_sort_enabled(bool enabled) { _y_sort_enabled = enabled; }
 
-    std::shared_ptr<Material> get_material() const { return _material; }
+    const std::shared_ptr<Material>& get_material() const { return _material; }
     void set_material(std::shared_ptr<Material> material) { _material = std::move(material); }
     // FILTER_DEFAULT takes the parent's choice, and at the top the texture's own.
     Texture2D::Filter get_texture_filter() const { return _texture_filter; }
@@ -121,6 +122,9 @@ public:
 
     Signal<> visibility_changed;
 
+    // Lights, occluders and canvas tints feed the frame's lighting instead of drawing themselves.
+    bool is_lighting_node() const { return _lighting_node; }
+
     static void _bind(ClassInfo& info);
 
 protected:
@@ -129,9 +133,12 @@ protected:
     bool _set_path(const String& path, const Variant& value, bool& done) override;
 
     bool _redraw_pending = true;
+    bool _lighting_node = false;
 
 private:
-    CanvasDrawList _draw_list;
+    friend class CanvasRenderer;  // to ask for these fields ahead of reading them
+
+    // The fields every frame reads sit together, ahead of the recording.
     std::shared_ptr<Material> _material;
     Texture2D::Filter _texture_filter = Texture2D::FILTER_DEFAULT;
     bool _top_level = false;
@@ -143,4 +150,5 @@ private:
     int _light_mask = 1;
     Color _modulate{1, 1, 1, 1};
     Color _self_modulate{1, 1, 1, 1};
+    CanvasDrawList _draw_list;
 };

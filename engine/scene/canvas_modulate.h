@@ -7,6 +7,7 @@
 class CanvasModulate : public Node2D {
     QCLASS(CanvasModulate, Node2D)
 public:
+    CanvasModulate() { _lighting_node = true; }
     Color get_color() const { return _color; }
     void set_color(Color color) { _color = color; }
 

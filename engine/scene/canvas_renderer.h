@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -61,9 +63,27 @@ private:
         Node* node;
         CanvasItem* item;   // nullptr for nodes that are not drawn themselves
         Transform2D local;  // the item's draw transform, worked out once
-        float y;
-        int index;
+        bool top_level;
+        bool behind;  // drawn behind the parent
     };
+    // A y-sorted child's feet and its tree index, the order's key.
+    struct Feet {
+        float y;
+        uint32_t index;
+        bool operator<(const Feet& o) const { return y < o.y || (y == o.y && index < o.index); }
+    };
+    // The children's order under a y-sorting parent, kept for the next frame, where it is mostly right.
+    struct YOrder {
+        std::vector<Feet> feet;
+        uint64_t frame = 0;
+    };
+    // The children of `node` in drawing order, as indices into `list`.
+    const std::vector<Feet>& _y_sort(Node* node, const std::vector<Child>& list, const Context& ctx);
+    // Ask for the memory a step of the frame will read of a node, ahead of reading it: its draw transform,
+    // its own fields and those of its recording, the recording's arrays.
+    static void _prefetch_transform(const Node* node);
+    static void _prefetch_fields(const Node* node, const CanvasItem* item);
+    static void _prefetch_recording(const CanvasItem* item, bool batching);
     void _walk(Node* node, CanvasItem* item, const Transform2D& local, const Context& ctx);
     void _walk_children(Node* node, const Context& ctx, bool y_sort, bool has_item);
     // Records lights, occluders and canvas tints; true when the item is one of them.
@@ -78,4 +98,6 @@ private:
     // Scratch lists of children, one per depth, kept between frames so walking allocates nothing.
     std::deque<std::vector<Child>> _scratch;  // a deque: growing it keeps outer lists in place
     size_t _depth = 0;
+    std::unordered_map<const Node*, YOrder> _y_orders;
+    uint64_t _frame = 0;
 };

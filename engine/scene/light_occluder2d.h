@@ -9,6 +9,7 @@
 class LightOccluder2D : public Node2D {
     QCLASS(LightOccluder2D, Node2D)
 public:
+    LightOccluder2D() { _lighting_node = true; }
     const std::vector<Vector2>& get_polygon() const { return _polygon; }
     void set_polygon(std::vector<Vector2> polygon) { _polygon = std::move(polygon); }
     int get_occluder_light_mask() const { return _mask; }

@@ -13,6 +13,7 @@
 class SceneTree;
 class Tween;
 class Node2D;
+class CanvasItem;
 
 // A named node of the tree. A node owns its children: freeing it frees them.
 class Node : public Object {
@@ -136,6 +137,8 @@ private:
     friend class SceneTree;
     friend class Node2D;
     friend class TreeOrderList;
+    friend class CanvasItem;
+    friend class CanvasRenderer;
 
     void _propagate_enter_tree(SceneTree* tree);
     void _propagate_ready();
@@ -174,6 +177,8 @@ private:
     int _index = -1;
     mutable unsigned _hooks = 0;
     mutable bool _hooks_known = false;
+    // Set by CanvasItem itself, so walking the canvas every frame needs no cast per node.
+    CanvasItem* _as_canvas_item = nullptr;
 };
 
 // The hooks a class declares its own form of, seen through the type of the member pointer: a class that

@@ -12,6 +12,7 @@
 class PointLight2D : public Node2D {
     QCLASS(PointLight2D, Node2D)
 public:
+    PointLight2D() { _lighting_node = true; }
     enum BlendMode { BLEND_MODE_ADD, BLEND_MODE_SUB, BLEND_MODE_MIX };
 
     bool is_enabled() const { return _enabled; }

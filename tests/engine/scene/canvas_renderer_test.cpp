@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/render/atlas_texture.h"
 #include "engine/render/image_texture.h"
 #include "engine/scene/canvas_layer.h"
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
+#include "engine/scene/viewport.h"
 
 namespace {
 
@@ -199,4 +202,91 @@ TEST(CanvasRenderer, FilterComesFromTheItemThenTheTextureThenTheSheet) {
         EXPECT_EQ(b.filters[0], r.want);
         s->free();
     }
+}
+
+// A renderer keeps what it built for the items that did not change; whatever changed, a frame must come
+// out exactly as a renderer that never saw the frames before would build it.
+TEST(CanvasRenderer, AFrameBuiltOnTheLastOneEqualsOneBuiltAfresh) {
+    SceneTree tree;
+    auto sheet_a = ImageTexture::create_from_image(std::make_shared<Image>(16, 16));
+    auto sheet_b = ImageTexture::create_from_image(std::make_shared<Image>(16, 16));
+    auto* world = new Node2D();
+    world->set_y_sort_enabled(true);
+    tree.get_root()->add_child(world);
+    std::vector<Sprite2D*> sprites;
+    for (int i = 0; i < 12; ++i) {
+        auto* s = new Sprite2D();
+        s->set_texture(i % 3 ? sheet_a : sheet_b);
+        s->set_position(
+            Vector2(20.0f + 30.0f * static_cast<float>(i), 200.0f - 10.0f * static_cast<float>(i % 5)));
+        world->add_child(s);
+        sprites.push_back(s);
+    }
+    Dot* hud = add_dot(tree.get_root(), "hud");
+    auto glow = std::make_shared<Material>();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}},
+        {"one moves past others", [&] { sprites[3]->set_position(Vector2(110, 260)); }},
+        {"one changes frame",
+         [&] {
+             sprites[5]->set_hframes(2);
+             sprites[5]->set_frame(1);
+         }},
+        {"a tint", [&] { sprites[7]->set_modulate(Color(1, 0.5f, 0.5f)); }},
+        {"a material then its blend",
+         [&] {
+             sprites[2]->set_material(glow);
+             glow->set_blend_mode(Material::BLEND_ADD);
+         }},
+        {"the blend alone", [&] { glow->set_blend_mode(Material::BLEND_SUB); }},
+        {"a texture's filter", [&] { sheet_a->set_filter(Texture2D::FILTER_NEAREST); }},
+        {"a light mask", [&] { sprites[9]->set_light_mask(4); }},
+        {"one hidden", [&] { sprites[0]->hide(); }},
+        {"one leaves the screen", [&] { sprites[1]->set_position(Vector2(-900, 0)); }},
+        {"the last one freed", [&] { hud->free(); }},
+        {"one added", [&] { add_dot(world, "late", Vector2(50, 190)); }},
+        {"the screen resized", [&] { tree.get_root_viewport()->set_size(Vector2(300, 200)); }},
+    };
+    CanvasRenderer kept(&tree);
+    kept.build_batches();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        kept.build_batches();
+        CanvasRenderer fresh(&tree);
+        fresh.build_batches();
+        const CanvasBatcher& a = kept.get_batcher();
+        const CanvasBatcher& b = fresh.get_batcher();
+        ASSERT_EQ(a.get_vertices().size(), b.get_vertices().size());
+        for (size_t i = 0; i < a.get_vertices().size(); ++i) {
+            const BatchVertex &p = a.get_vertices()[i], &q = b.get_vertices()[i];
+            ASSERT_TRUE(p.x == q.x && p.y == q.y && p.u == q.u && p.v == q.v && p.r == q.r && p.g == q.g &&
+                        p.b == q.b && p.a == q.a && p.slot == q.slot && p.light_mask == q.light_mask)
+                << "vertex " << i;
+        }
+        EXPECT_EQ(a.get_indices(), b.get_indices());
+        ASSERT_EQ(a.get_batches().size(), b.get_batches().size());
+        for (size_t i = 0; i < a.get_batches().size(); ++i) {
+            const CanvasBatch &p = a.get_batches()[i], &q = b.get_batches()[i];
+            EXPECT_EQ(p.material, q.material);
+            EXPECT_EQ(p.blend, q.blend);
+            EXPECT_EQ(p.light_mask, q.light_mask);
+            EXPECT_EQ(p.first_index, q.first_index);
+            EXPECT_EQ(p.index_count, q.index_count);
+            ASSERT_EQ(p.texture_count, q.texture_count);
+            for (int t = 0; t < p.texture_count; ++t) {
+                EXPECT_EQ(p.textures[t], q.textures[t]);
+                EXPECT_EQ(p.filters[t], q.filters[t]);
+            }
+        }
+        EXPECT_EQ(a.get_items_drawn(), b.get_items_drawn());
+        EXPECT_EQ(a.get_items_culled(), b.get_items_culled());
+    }
+    // A frame where nothing changed builds nothing again.
+    kept.build_batches();
+    EXPECT_EQ(kept.get_batcher().get_items_kept(), kept.get_batcher().get_items_drawn());
 }
