@@ -20,6 +20,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/label.h"
 #include "game/actors/engineer_volley.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
@@ -454,7 +455,7 @@ BENCHMARK(BM_Nightmare_Night29)
 // volleys' 90 shots are out (the cast's own tick included), in milliseconds.
 void BM_Forgefire(benchmark::State& state) {
     using Wall = std::chrono::steady_clock;
-    double worst_ms = 0.0, total_ms = 0.0;
+    double worst_ms = 0.0, total_ms = 0.0, worst_cpu_ms = 0.0, total_cpu_ms = 0.0;
     int64_t ticks = 0, shots = 0, near = 0;
     Random::seed_shared(29);
     register_game_scenes();
@@ -462,6 +463,14 @@ void BM_Forgefire(benchmark::State& state) {
         state.PauseTiming();
         std::unique_ptr<Valley> valley = grow_valley(true);
         SceneTree& tree = *valley->tree;
+        // In the game the title page has set up the interface's font long before a run; the valley has
+        // no interface, so without this the first damage number would pay the process's font set-up
+        // inside the cast's tick.
+        auto* label = new Label();
+        label->set_text("30");
+        tree.get_root()->add_child(label);
+        benchmark::DoNotOptimize(label->get_minimum_size());
+        label->queue_free();
         auto* engineer = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
         camp_for_night29(*valley, engineer);
         engineer->take_role(PlayerClass::ENGINEER);
@@ -494,6 +503,7 @@ void BM_Forgefire(benchmark::State& state) {
             2;
         for (int tick = 0; tick <= flight; ++tick) {
             const Wall::time_point begin = Wall::now();
+            const double cpu_begin = thread_cpu_ms();
             if (tick == 0) {
                 engineer->cast(PlayerClass::T, engineer->get_global_position() + Vector2(0.0f, 100.0f));
                 for (Node* child : valley->entities->get_children())
@@ -501,8 +511,11 @@ void BM_Forgefire(benchmark::State& state) {
             }
             tree.advance(SceneTree::PHYSICS_STEP);
             const double ms = std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
+            const double cpu_ms = thread_cpu_ms() - cpu_begin;
             worst_ms = std::max(worst_ms, ms);
             total_ms += ms;
+            worst_cpu_ms = std::max(worst_cpu_ms, cpu_ms);
+            total_cpu_ms += cpu_ms;
             ++ticks;
         }
         state.PauseTiming();
@@ -512,6 +525,9 @@ void BM_Forgefire(benchmark::State& state) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["worst_tick_ms"] = worst_ms;
     state.counters["mean_tick_ms"] = ticks ? total_ms / static_cast<double>(ticks) : 0.0;
+    // The same in the thread's CPU time, which a loaded machine's pre-emptions leave out.
+    state.counters["worst_tick_cpu_ms"] = worst_cpu_ms;
+    state.counters["mean_tick_cpu_ms"] = ticks ? total_cpu_ms / static_cast<double>(ticks) : 0.0;
     // The first salvo of each of the six fans leaves with the cast; the creatures within reach at the cast.
     state.counters["first_salvo_shots"] = static_cast<double>(shots) / runs;
     state.counters["creatures_in_reach"] = static_cast<double>(near) / runs;
