@@ -10,10 +10,23 @@
 #include "engine/net/multiplayer_api.h"
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
+#include "game/actors/engineer_turret.h"
+#include "game/actors/holy_fire_bolt.h"
+#include "game/actors/holy_wave.h"
+#include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
+#include "game/actors/ranger_arrow.h"
+#include "game/actors/shadow_bolt.h"
+#include "game/actors/spike_bomb.h"
+#include "game/actors/spitter_projectile.h"
+#include "game/actors/thrown_spear.h"
+#include "game/actors/turret_shot.h"
 #include "game/network/net_schema.h"
 #include "game/network/session.h"
+#include "game/props/boulder.h"
 #include "game/props/choppable_tree.h"
+#include "game/props/grave_cross.h"
+#include "game/props/twine_bush.h"
 #include "game/quests/alchemist.h"
 #include "game/quests/barricade.h"
 #include "game/quests/quest_log.h"
@@ -24,7 +37,6 @@
 QCLASS_IMPL(Replication)
 
 namespace {
-
 
 // The world root's children that every peer tracks under their own names, in this order.
 constexpr std::array<const char*, 5> NAMED{"Survival", "NightmareWave", "Quests", "TheEntity", "Weather"};
@@ -49,28 +61,33 @@ uint32_t hash_of(const String& id) {
     return h;
 }
 
+template <class T>
+Node* made() {
+    return new T();
+}
+
 }  // namespace
 
 const std::array<Replication::Factory, 18> Replication::FACTORIES{{
-    {ChoppableTree::PINE, ""},
-    {ChoppableTree::OAK, ""},
-    {ChoppableTree::GREEN_OAK, ""},
-    {ChoppableTree::LOGS, ""},
-    {"", "ResourcePile"},
-    {"", "Boulder"},
-    {"", "TwineBush"},
-    {"", "NightmareSpider"},
-    // Reserved rows: nothing in this game launches a spear or a bolt or places a turret.
-    {"", "ThrownSpear"},
-    {"", "RangerArrow"},
-    {"", "EngineerTurret"},
-    {"", "TurretShot"},
-    {"", "SpitterProjectile"},
-    {"", "GraveCross"},
-    {"", "ShadowBolt"},
-    {"", "SpikeBomb"},
-    {"", "HolyFire"},
-    {"", "HolyWave"},
+    {ChoppableTree::PINE, "", nullptr},
+    {ChoppableTree::OAK, "", nullptr},
+    {ChoppableTree::GREEN_OAK, "", nullptr},
+    {ChoppableTree::LOGS, "", nullptr},
+    // A guest makes a pile by a rule of its own, from the pile's state.
+    {"", "ResourcePile", nullptr},
+    {"", "Boulder", &made<Boulder>},
+    {"", "TwineBush", &made<TwineBush>},
+    {"", "NightmareSpider", &made<NightmareSpider>},
+    {"", "ThrownSpear", &made<ThrownSpear>},
+    {"", "RangerArrow", &made<RangerArrow>},
+    {"", "EngineerTurret", &made<EngineerTurret>},
+    {"", "TurretShot", &made<TurretShot>},
+    {"", "SpitterProjectile", &made<SpitterProjectile>},
+    {"", "GraveCross", &made<GraveCross>},
+    {"", "ShadowBolt", &made<ShadowBolt>},
+    {"", "SpikeBomb", &made<SpikeBomb>},
+    {"", "HolyFireBolt", &made<HolyFireBolt>},
+    {"", "HolyWave", &made<HolyWave>},
 }};
 
 int Replication::factory_of(const Node* object) {

@@ -51,10 +51,11 @@ public:
     static constexpr int64_t UNKNOWN_SIZE = 64;
 
     // The rows of FACTORIES: what a guest makes for a spawned entity. A scene row matches an instance
-    // of that scene; a kind row the exact kind of that name.
+    // of that scene; a kind row the exact kind of that name, and a guest makes a new one of that kind.
     struct Factory {
         const char* scene;  // empty for a kind row
         const char* kind;   // empty for a scene row
+        Node* (*make)();    // none for a scene row and for a kind a guest makes by its own rule
     };
     static const std::array<Factory, 18> FACTORIES;
     // The row the object matches first, -1 when none.

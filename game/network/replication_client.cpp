@@ -13,7 +13,6 @@
 #include "game/actors/interactable.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
-#include "game/actors/spitter_projectile.h"
 #include "game/actors/the_entity.h"
 #include "game/building/blueprint.h"
 #include "game/building/structure.h"
@@ -24,9 +23,7 @@
 #include "game/network/session.h"
 #include "game/props/boulder.h"
 #include "game/props/campfire.h"
-#include "game/props/grave_cross.h"
 #include "game/props/resource_pile.h"
-#include "game/props/twine_bush.h"
 #include "game/quests/quest_log.h"
 #include "game/services/dimension_manager.h"
 #include "game/services/services.h"
@@ -242,15 +239,7 @@ Node* Replication::_create(const Dictionary& record) const {
     }
     const Factory& made = FACTORIES[static_cast<size_t>(row)];
     if (*made.scene) return SceneRegistry::instantiate(made.scene);
-    const String kind = made.kind;
-    if (kind == "Boulder") return new Boulder();
-    if (kind == "TwineBush") return new TwineBush();
-    if (kind == "NightmareSpider") return new NightmareSpider();
-    if (kind == "SpitterProjectile") return new SpitterProjectile();
-    if (kind == "GraveCross") return new GraveCross();
-    // Gap: the arrows, turret shots, holy fire and holy wave, the spike bomb and the reserved kinds are
-    // not part of this build, so nothing is made for them.
-    return nullptr;
+    return made.make ? made.make() : nullptr;
 }
 
 void Replication::_spawn(const String& id, const Dictionary& record, double time) {

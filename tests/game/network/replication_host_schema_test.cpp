@@ -5,10 +5,19 @@
 #include <vector>
 
 #include "engine/scene/scene_registry.h"
+#include "game/actors/engineer_turret.h"
+#include "game/actors/engineer_volley.h"
+#include "game/actors/holy_fire_bolt.h"
+#include "game/actors/holy_wave.h"
 #include "game/actors/nightmare_spider.h"
 #include "game/actors/player.h"
+#include "game/actors/ranger_arrow.h"
+#include "game/actors/shadow_bolt.h"
+#include "game/actors/spike_bomb.h"
 #include "game/actors/spitter_projectile.h"
 #include "game/actors/the_entity.h"
+#include "game/actors/thrown_spear.h"
+#include "game/actors/turret_shot.h"
 #include "game/building/fence.h"
 #include "game/building/night_watch.h"
 #include "game/building/spike_trap.h"
@@ -136,6 +145,21 @@ TEST(ReplicationHostSchema, EveryKindSendsExactlyItsStateAndMotionFields) {
          {"direction", "remaining"},
          false,
          false},
+        // The flying shots neither fly nor animate on a guest: replication alone places them.
+        {"RangerArrow",
+         [] { return new RangerArrow(); },
+         {"damage"},
+         {"direction", "remaining", "speed"},
+         false,
+         false},
+        {"HolyWave",
+         [] { return new HolyWave(); },
+         {"damage"},
+         {"direction", "remaining", "speed"},
+         false,
+         false},
+        {"SpikeBomb", [] { return new SpikeBomb(); }, {"damage"}, {"target", "elapsed"}, false, false},
+        {"EngineerTurret", [] { return new EngineerTurret(); }, {}, {"bearing", "cooldown"}, false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.kind);
@@ -168,8 +192,18 @@ TEST(ReplicationHostSchema, FactoriesTakeTheFirstRowAndKindRowsOnlyTheExactKind)
         {"a boulder", [] { return new Boulder(); }, 5},
         {"a bush", [] { return new TwineBush(); }, 6},
         {"a spider", [] { return new NightmareSpider(); }, 7},
+        {"a thrown spear", [] { return new ThrownSpear(); }, 8},
+        {"an arrow", [] { return new RangerArrow(); }, 9},
+        {"a placed turret", [] { return new EngineerTurret(); }, 10},
+        {"a turret shot", [] { return new TurretShot(); }, 11},
         {"a web shot", [] { return new SpitterProjectile(); }, 12},
         {"a grave cross", [] { return new GraveCross(); }, 13},
+        {"a shadow bolt", [] { return new ShadowBolt(); }, 14},
+        {"a spike bomb", [] { return new SpikeBomb(); }, 15},
+        {"a holy fire bolt", [] { return new HolyFireBolt(); }, 16},
+        {"a holy wave", [] { return new HolyWave(); }, 17},
+        // The volley is never tracked: only its shots are.
+        {"an engineer volley", [] { return new EngineerVolley(); }, -1},
         {"a tree not from a scene", [] { return new ChoppableTree(); }, -1},
         {"a structure", [] { return new Trap(); }, -1},
         {"a player", [] { return new Player(); }, -1},
@@ -178,5 +212,18 @@ TEST(ReplicationHostSchema, FactoriesTakeTheFirstRowAndKindRowsOnlyTheExactKind)
         SCOPED_TRACE(r.what);
         std::unique_ptr<Node> node(r.make());
         EXPECT_EQ(Replication::factory_of(node.get()), r.factory);
+    }
+}
+
+// What a guest makes from a kind row is what the host would send under that row again, so that a copy
+// is of the host's kind: a row named after no kind of the game would make nothing on a guest.
+TEST(ReplicationHostSchema, EveryKindRowMakesAnObjectThatTakesThatRow) {
+    for (size_t row = 0; row < Replication::FACTORIES.size(); ++row) {
+        const Replication::Factory& f = Replication::FACTORIES[row];
+        SCOPED_TRACE(*f.scene ? f.scene : f.kind);
+        if (*f.scene || !f.make) continue;
+        std::unique_ptr<Node> made(f.make());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(Replication::factory_of(made.get()), static_cast<int>(row));
     }
 }
