@@ -12,6 +12,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "game/actors/player.h"
+#include "game/building/night_watch.h"
 #include "game/items/boons.h"
 #include "game/items/player_class.h"
 #include "game/network/online_lobby.h"
@@ -396,8 +397,9 @@ void Session::bind_world(Node* world_root) {
         if (on_host) {
             // Items and the watch exist once, on the host; replication shows them to the guests.
             actor->grant_boon_items();
-            // Gap: when the boons raise a night watch, `raise` of NightWatch puts one at the camp unless one
-            // already stands; night watches are not part of this build.
+            // After the generated children, so their numbering agrees on every peer; the guests are sent
+            // it as a structure like any other.
+            if (Boons::raises_watch(actor->boons)) NightWatch::raise(entities);
         }
         actor->add_child(PlayerPlate::create(actor, member->get(NAME, Variant(String())).to_string(),
                                              Color(1.0f, 1.0f, 1.0f, 1.0f)));

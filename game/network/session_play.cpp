@@ -11,6 +11,7 @@
 #include "game/actors/player.h"
 #include "game/audio/sfx.h"
 #include "game/building/blueprint.h"
+#include "game/building/builder.h"
 #include "game/items/items.h"
 #include "game/items/player_class.h"
 #include "game/network/acting_peer_scope.h"
@@ -222,11 +223,12 @@ void Session::_resolve(Player* actor, int64_t sender, const String& kind, const 
         const Vector2* point = finite_point(args[1]);
         const Blueprint* blueprint = Blueprint::find(args[0].to_string_name());
         if (!point || !blueprint || actor->is_controls_locked()) return;
-        // Gap: a temporary build mode set up for the actor over the world's Entities places the blueprint at
-        // the point clamped into the world rectangle (a huge finite point would overflow the grid snap and
-        // the canvas transform), with the facing brought into the blueprint's orientations as `create` of
-        // Blueprint does for any whole number, and relays its refusals to the sender; build mode is not part
-        // of this build.
+        // A huge finite point would overflow the grid snap; inside the valley the build mode's own checks
+        // decide.
+        Node* root = world.get();
+        Builder::replay(root, actor, root ? root->get_node_or_null("Entities") : nullptr, blueprint->id,
+                        MapArea::clamp(*point), args[2].to_int(),
+                        [this, sender](const String& reason) { _result_to(sender, reason); });
     }
 }
 
@@ -281,10 +283,10 @@ void Session::_show_letter(const Array& args) {
     show_letter(args[0].to_string(), args[1].to_string(), signature.to_string());
 }
 
-void Session::action_result(const String& /*message*/) {
+void Session::action_result(const String& message) {
     if (!world) return;
-    // Gap: the bound world's HUD shows the message as a toast with an empty subtitle (`show_toast`); the HUD
-    // is not part of this build.
+    if (Node* hud = world->get_node_or_null("HUD"); hud && hud->has_method("show_toast"))
+        hud->call("show_toast", Array{Variant(message), Variant(String())});
 }
 
 void Session::_action_result(const Array& args) {

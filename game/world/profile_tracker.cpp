@@ -4,6 +4,8 @@
 
 #include "engine/scene/scene_tree.h"
 #include "game/actors/player.h"
+#include "game/building/night_watch.h"
+#include "game/items/boons.h"
 #include "game/items/player_class.h"
 #include "game/network/session.h"
 #include "game/services/profile.h"
@@ -55,8 +57,8 @@ void ProfileTracker::begin(const StringName& calling) {
     who->prestige = profile ? profile->prestige(_calling) : 0;
     who->take_boons(brought);
     who->grant_boon_items();
-    // Gap: when `raises_watch` of Boons holds for the brought boons, `raise` of NightWatch with the
-    // player's parent stands the camp's night watch from the start; night watches are not built yet.
+    // The camp's watch stands from the first moment of the run.
+    if (Boons::raises_watch(brought)) NightWatch::raise(who->get_parent());
 }
 
 void ProfileTracker::resume(int64_t level) {

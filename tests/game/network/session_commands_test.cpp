@@ -6,6 +6,10 @@
 
 #include "game/actors/player.h"
 #include "game/audio/sfx.h"
+#include "game/building/blueprint.h"
+#include "game/building/builder.h"
+#include "game/building/inventory.h"
+#include "game/building/structure.h"
 #include "game/items/items.h"
 #include "game/network/acting_peer_scope.h"
 #include "game/network/session.h"
@@ -74,9 +78,10 @@ TEST_F(SessionCommandsTest, EachKindTakesExactlyItsArguments) {
         {"click with a NaN bearing", "click", Array{int64_t(2), Vector2(40, 50), NaN}, true},
         {"click with a text bearing", "click", Array{int64_t(2), Vector2(40, 50), "0.5"}, false},
         {"click with button 3", "click", Array{int64_t(3), Vector2(40, 50)}, false},
-        {"build at a huge point", "build", Array{StringName("fence"), far, int64_t(0)}, false},
+        // Taken, and answered: the guest's pack holds nothing to pay with.
+        {"build at a huge point", "build", Array{StringName("fence"), far, int64_t(0)}, true},
         {"build with the most negative facing", "build",
-         Array{StringName("fence"), Vector2(40, 50), std::numeric_limits<int64_t>::min()}, false},
+         Array{StringName("fence"), Vector2(40, 50), std::numeric_limits<int64_t>::min()}, true},
         {"build with a text id", "build", Array{"fence", Vector2(40, 50), int64_t(0)}, false},
     };
     const int64_t size = actor->inventory->size();
@@ -90,14 +95,20 @@ TEST_F(SessionCommandsTest, EachKindTakesExactlyItsArguments) {
         actor->turret_bearing = 0.25;
         const StringName first = actor->inventory->item_at(0);
         const StringName third = actor->inventory->item_at(2);
+        const size_t answers = results().size();
         send_and_wait(r.kind, r.args.get_type() == Variant::ARRAY ? Variant(args) : r.args);
         const String kind = r.kind.to_string();
         bool changed = false;
         if (kind == "select") changed = actor->selected_slot != 0;
         if (kind == "swap")
             changed = actor->inventory->item_at(0) != first || actor->inventory->item_at(2) != third;
-        if (kind == "cast" || kind == "click" || kind == "build")
+        if (kind == "cast" || kind == "click")
             changed = actor->net_input.network_aim != Vector2(-7, -7);
+        if (kind == "build") {
+            changed = results().size() > answers;
+        } else {
+            EXPECT_EQ(results().size(), answers);
+        }
         EXPECT_EQ(changed, r.carried_out);
         if (r.carried_out && kind == "cast") {
             EXPECT_EQ(actor->net_input.network_aim, Vector2(40, 50));
@@ -108,7 +119,39 @@ TEST_F(SessionCommandsTest, EachKindTakesExactlyItsArguments) {
         }
         EXPECT_EQ(host->session->acting_peer, 0);
     }
-    EXPECT_TRUE(results().empty());
+}
+
+TEST_F(SessionCommandsTest, AGuestsBuildClickIsPlacedFromItsPackOrAnsweredWithTheRefusal) {
+    Node* entities = host->tree->get_current_scene()->get_node("Entities");
+    auto fences = [&] {
+        std::vector<Structure*> out;
+        for (Node* child : entities->get_children())
+            if (auto* s = dynamic_cast<Structure*>(child);
+                s && !s->ghost && s->get_blueprint_id() == Blueprint::FENCE) {
+                out.push_back(s);
+            }
+        return out;
+    };
+    const Vector2 spot = actor->get_global_position() + Vector2(0.0f, 96.0f);
+    send_and_wait("build", Array{Blueprint::FENCE, spot, int64_t(1)});
+    ASSERT_EQ(results().size(), 1u);
+    EXPECT_EQ(results()[0].rfind(Builder::NEEDS, 0), 0u) << results()[0];
+    EXPECT_TRUE(fences().empty());
+
+    actor->inventory->add(Items::WOOD, 20);
+    actor->inventory->add(Items::BONE, 20);
+    // A point far beyond the valley is held at its edge, where the host's checks refuse it.
+    send_and_wait("build", Array{Blueprint::FENCE, Vector2(1e30f, -1e30f), int64_t(1)});
+    ASSERT_EQ(results().size(), 2u);
+    EXPECT_EQ(results()[1], Builder::TOO_FAR);
+    send_and_wait("build", Array{Blueprint::FENCE, spot, int64_t(1)});
+    EXPECT_EQ(results().size(), 2u) << results().back();
+    const std::vector<Structure*> built = fences();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0]->builder.get(), actor);
+    EXPECT_EQ(built[0]->facing, 1);
+    EXPECT_LT(actor->inventory->count(Items::WOOD), 20);
+    EXPECT_EQ(host->session->acting_peer, 0);
 }
 
 TEST_F(SessionCommandsTest, CraftingForgesOnlyTheCallingsUpgradesAndSaysHowItWent) {

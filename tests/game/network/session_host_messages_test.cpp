@@ -5,6 +5,8 @@
 
 #include "game/actors/player.h"
 #include "game/network/session.h"
+#include "engine/ui/label.h"
+#include "game/ui/hud.h"
 #include "tests/game/network/coop_fixture.h"
 
 namespace {
@@ -71,4 +73,14 @@ TEST_F(SessionHostMessagesTest, TheGuestsOwnWishesTravelToTheHostAsCommands) {
     EXPECT_EQ(commands[0], (Array{"select", Array{int64_t(2)}}));
     EXPECT_EQ(commands[1], (Array{"interact", Array()}));
     EXPECT_EQ(commands[2], (Array{"ping", Array{Vector2(300, -200)}}));
+}
+
+TEST_F(SessionHostMessagesTest, TheHostsAnswerToAWishIsShownAsAToast) {
+    auto* hud = guest->tree->get_current_scene()->get_node_as<Hud>("HUD");
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->get_toast(), nullptr);
+    (void)host->api.rpc_id(id, StringName("action_result"), Array{int64_t(7)});
+    (void)host->api.rpc_id(id, StringName("action_result"), Array{"Needs 2 wood"});
+    // A toast made while the chapter card shows waits for it.
+    EXPECT_TRUE(run_until([&] { return hud->get_toast()->get_text() == "Needs 2 wood"; }, 900));
 }

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "game/actors/player.h"
+#include "game/building/night_watch.h"
 #include "game/network/online_lobby.h"
 #include "game/network/session.h"
 #include "game/services/dimension_manager.h"
+#include "game/services/profile.h"
 #include "game/ui/player_plate.h"
 #include "game/world/world.h"
 #include "tests/game/network/coop_fixture.h"
@@ -24,7 +26,18 @@ Dictionary member(const Dictionary& roster, int64_t peer) {
     return roster.get(Variant(peer), Variant(Dictionary())).to_dictionary();
 }
 
-class SessionLobbyTest : public CoopTest {};
+class SessionLobbyTest : public CoopTest {
+protected:
+    // The host opens its lobby, the guest joins and readies, and the two launch into the run.
+    void launch_pair(Peer& host, Peer& guest) {
+        ASSERT_EQ(host.session->host(0), OK);
+        join(guest);
+        guest.session->set_ready(true);
+        ASSERT_TRUE(run_until([&] { return host.session->can_start(); }));
+        host.session->start();
+        ASSERT_TRUE(run_until([&] { return !guest.tree->is_paused() && guest.session->world; }));
+    }
+};
 
 }  // namespace
 
@@ -260,15 +273,38 @@ TEST_F(SessionLobbyTest, ThePartyBeginsTogetherAndLaunchesWhenTheLastHasLoaded) 
     EXPECT_EQ(host.session->ready_peers.size(), 3);
 }
 
+TEST_F(SessionLobbyTest, BroughtWatchmansBellsStandOneWatchThatEveryPeerSees) {
+    Peer& host = add_peer("Wren", StringName("ranger"));
+    Peer& ash = add_peer("Ash", StringName("cleric"));
+    // Both bring the bell: the camp still has one watch.
+    for (auto [peer, calling] : {std::pair{&host, "ranger"}, std::pair{&ash, "cleric"}}) {
+        Profile::Record& record = Services::profile(peer->tree.get())->calling(StringName(calling));
+        record.stash = {{StringName("watchman"), 1}};
+        record.loadout = {StringName("watchman")};
+    }
+    launch_pair(host, ash);
+    if (HasFatalFailure()) return;
+    auto watches = [](Peer& peer) { return peer.tree->get_nodes_in_group("night_watch"); };
+    ASSERT_TRUE(run_until([&] { return !watches(ash).empty(); }));
+    frames(10);
+    for (Peer* p : {&host, &ash}) {
+        SCOPED_TRACE(p->session->display_name);
+        const std::vector<Node*> standing = watches(*p);
+        ASSERT_EQ(standing.size(), 1u);
+        Node* entities = p->tree->get_current_scene()->get_node("Entities");
+        EXPECT_EQ(standing[0]->get_parent(), entities);
+        auto* fire = entities->get_node_as<Node2D>("Campfire");
+        ASSERT_NE(fire, nullptr);
+        EXPECT_EQ(static_cast<NightWatch*>(standing[0])->get_position(),
+                  fire->get_position() + NightWatch::CAMP_SPOT);
+    }
+}
+
 TEST_F(SessionLobbyTest, WhenTheHostLeavesEveryGuestReturnsToTheTitle) {
     Peer& host = add_peer("Wren", StringName("ranger"));
     Peer& ash = add_peer("Ash", StringName("cleric"));
-    ASSERT_EQ(host.session->host(0), OK);
-    join(ash);
-    ash.session->set_ready(true);
-    ASSERT_TRUE(run_until([&] { return host.session->can_start(); }));
-    host.session->start();
-    ASSERT_TRUE(run_until([&] { return !ash.tree->is_paused() && ash.session->world; }));
+    launch_pair(host, ash);
+    if (HasFatalFailure()) return;
 
     SignalRecorder host_signals, ash_signals;
     host_signals.watch(host.session->failed, "failed");

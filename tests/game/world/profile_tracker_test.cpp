@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/building/night_watch.h"
 #include "game/network/session.h"
 #include "game/services/profile.h"
 #include "tests/game/world/survival_fixture.h"
@@ -63,6 +64,20 @@ TEST_F(ProfileTrackerTest, CheatedRunSpendsTheLoadoutYetEarnsAndRecordsNothing) 
     EXPECT_EQ(ranger().nights, 0);
     EXPECT_EQ(ranger().kills, 0);
     EXPECT_EQ(points.count("points_earned"), 0u);  // no points toast either
+}
+
+TEST_F(ProfileTrackerTest, ABroughtWatchmansBellStandsTheCampsWatchAtTheStart) {
+    // The fixture's loadout brings no watch.
+    tracker->begin(RANGER);
+    EXPECT_FALSE(NightWatch::standing(&tree));
+
+    ranger().stash = {{StringName("watchman"), 1}};
+    ranger().loadout = {StringName("watchman")};
+    tracker->begin(RANGER);
+    std::vector<Node*> watches = tree.get_nodes_in_group("night_watch");
+    ASSERT_EQ(watches.size(), 1u);
+    EXPECT_EQ(watches[0]->get_parent(), player->get_parent());
+    EXPECT_EQ(static_cast<NightWatch*>(watches[0])->get_position(), fire->get_position() + NightWatch::CAMP_SPOT);
 }
 
 TEST_F(ProfileTrackerTest, ResumedRunSpendsNothingAndCreditsOnlyAboveTheSavedLevel) {
