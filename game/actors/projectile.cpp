@@ -139,8 +139,8 @@ Projectile::Meeting Projectile::_walk(const std::vector<PhysicsShapeResult2D>& c
 void Projectile::_gather(Node* obstacle) {
     Player* thrower = credit.get();
     if (!gathers || !thrower || !obstacle->is_in_group(Groups::MELEE_TARGETS)) return;
-    // Gap: the webbed barricade at the rescue site takes a gathering shot like a tree; it is not built yet.
-    if (!obstacle->is_class("ChoppableTree") && !obstacle->is_class("Boulder")) return;
+    if (!obstacle->is_class("ChoppableTree") && !obstacle->is_class("Boulder") && !obstacle->is_class("Barricade"))
+        return;
     if (auto* target = dynamic_cast<StrikeTarget*>(obstacle)) target->receive_strike(_damage, thrower, _direction);
 }
 

@@ -24,9 +24,8 @@ class Structure;
 // Placing, paying and refunding happen only on the host or in solo play; a co-op client's build mode
 // previews and checks against its own copies and sends each click to the host as the command "build",
 // which the host runs through `replay`.
-// Gap: the world's replication carries a placed structure to the clients ("@blueprint") and the paid
-// materials to the builder's pack ("@materials"); until then a client's preview checks against its own
-// copies only.
+// The world's replication then carries the placed structure to the clients ("@blueprint") and the paid
+// materials to the builder's pack ("@materials").
 class Builder : public Node2D {
     QCLASS(Builder, Node2D)
 public:

@@ -9,8 +9,6 @@ class Sprite2D;
 // remain and the time until dawn, and its bell tolls as each new night begins. A boon raises one free at
 // the start of a run. The bell swings on every peer, following the night clock each reads; its sound is
 // made where the rules run and mirrored to the others.
-// Gap: a client's swing follows the night that replication writes into its clock; until then a client's
-// clock stays at its first night and its bell only swings for a toll it is told to make.
 class NightWatch : public Structure {
     QCLASS(NightWatch, Structure)
 public:

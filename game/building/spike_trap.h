@@ -9,8 +9,8 @@ class Sprite2D;
 // Caltrops: iron spikes that lie flat where creatures walk over them and stab every creature standing on
 // them, each on its own clock, until twelve stabs have blunted them. Their damage counts for their
 // builder. The stabs are the host's (or the solo game's); a co-op client's copy keeps no trigger.
-// Gap: replication carries `uses_left` and the tint to a client's copy; the checkpoint saves `uses_left`
-// as "uses".
+// Replication carries `uses_left` and the tint to a client's copy; the checkpoint saves `uses_left` as
+// "uses".
 class SpikeTrap : public Structure {
     QCLASS(SpikeTrap, Structure)
 public:

@@ -21,10 +21,9 @@ class Tween;
 // with its worn tint, repair, dismantling, the staged ways out of the world and a small health bar. Each
 // kind fills in the overridable operations below (art, body, placement shape, effects).
 //
-// Gap: the checkpoint's "structure" entries (health, facing, the blueprint's id and uses) are written and
-// read by the solo checkpoint, which is not part of this build.
-// Gap: co-op replication ("@blueprint", a client's copy made by `create`, the fields and "@modulate" on
-// the wire, ghosts never tracked) comes with the world's replication.
+// The solo checkpoint keeps each as a "structure" entry (health, facing, the blueprint's id and uses);
+// co-op replication makes a client's copy by `create` from "@blueprint" and sends its fields and
+// "@modulate", and never tracks a ghost.
 class Structure : public StaticBody2D {
     QCLASS(Structure, StaticBody2D)
 public:

@@ -9,8 +9,8 @@
 // 1.2 s after it steps out, and the pool thins with use: each creature spends a use as it steps in and
 // one more for each full second it stays, on its own clock, until thirty uses are spent. The wading is the
 // host's (or the solo game's); a co-op client's copy keeps no trigger and only draws its pool.
-// Gap: the host's replication sends `uses_left`, but no client copy takes it in yet, and the checkpoint
-// saves and restores it as "uses"; until then a client's pool and a restored pot show a full pool.
+// `uses_left` reaches a client's copy by replication and a restored pot from the checkpoint ("uses"); the
+// pool is drawn from it, so both show how much is left.
 class TarPot : public Structure {
     QCLASS(TarPot, Structure)
 public:

@@ -11,7 +11,7 @@ class Tween;
 // wounds it and holds it fast, then opens again; three springs in all. Its damage counts for its builder.
 // The spring and its timeline are the host's (or the solo game's), on the physics tick clock, so a pause
 // stops them; a co-op client's copy keeps no trigger and shows the trap from its replicated fields.
-// Gap: replication carries `armed`, `uses_left` and `_reset_left` to a client's copy, whose jaws then follow
+// Replication carries `armed`, `uses_left` and `_reset_left` to a client's copy and the jaws' pose with
 // them; the checkpoint saves `uses_left` as "uses" and refuses to save while a trap is not armed.
 class Trap : public Structure {
     QCLASS(Trap, Structure)

@@ -17,9 +17,6 @@
 #include "game/services/services.h"
 #include "game/world/nightmare_wave.h"
 
-// Gap: on a guest, `remaining_changed` is raised again after each replicated update of the wave; the
-// replication of the wave's fields is not part of this build.
-
 std::vector<NightmareSpider*> NightmareWave::tracked() const {
     std::vector<NightmareSpider*> out;
     out.reserve(_alive.size());

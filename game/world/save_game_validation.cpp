@@ -15,15 +15,15 @@
 #include "game/world/map_area.h"
 #include "game/world/save_game.h"
 #include "game/world/survival.h"
+#include "game/world/world_map.h"
 
 namespace {
 
 using Type = Variant::Type;
 using Schema = std::vector<std::pair<const char*, Type>>;
 
-// The atlas keeps one pixel for every 16 world pixels across and down, four bytes a pixel.
-// Gap: the field atlas (WorldMap and its `SCALE`) is not built yet; its scale is the 16 here.
-constexpr int64_t ATLAS_SCALE = 16;
+// The atlas keeps one pixel for every SCALE world pixels across and down, four bytes a pixel.
+constexpr auto ATLAS_SCALE = static_cast<int64_t>(WorldMap::SCALE);
 constexpr int64_t ATLAS_WIDTH = static_cast<int64_t>(MapArea::RECT.size.x) / ATLAS_SCALE;
 constexpr int64_t ATLAS_HEIGHT = static_cast<int64_t>(MapArea::RECT.size.y) / ATLAS_SCALE;
 constexpr int64_t ATLAS_PIXELS = ATLAS_WIDTH * ATLAS_HEIGHT;

@@ -16,9 +16,8 @@ class Player;
 // The night clock of a run and the judge of its end: 29 nights of twelve clock hours from 18:00 to 06:00,
 // the Nightmares they bring, the experience each survived night gives, the lost run and the winning dawn
 // after which the valley stays in daylight. Child "Survival" of the world root, in the group "survival".
-// Its frame work runs in solo play and on the co-op host; a client receives its fields.
-// Gap: on a co-op client the replication writes `night`, `hours`, `speed`, `nightmares_defeated`, `over`
-// and `aubrel` and raises clock_changed after each change; co-op replication is not part of this build.
+// Its frame work runs in solo play and on the co-op host; a client receives its fields from the
+// replication, which raises clock_changed after each update.
 class Survival : public Node {
     QCLASS(Survival, Node)
 public:

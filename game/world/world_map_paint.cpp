@@ -10,6 +10,7 @@
 #include "engine/scene/node2d.h"
 #include "game/props/boulder.h"
 #include "game/props/chest.h"
+#include "game/props/twine_bush.h"
 #include "game/world/map_area.h"
 #include "game/world/world.h"
 #include "game/world/world_map.h"
@@ -31,6 +32,7 @@ const Vector2 CLEARING_RADII{430.0f, 300.0f};
 constexpr double CLEARING_SOFTNESS = 0.55;
 constexpr double BOULDER_RADIUS = 1.8;
 constexpr double CHEST_RADIUS = 1.6;
+constexpr double BUSH_RADIUS = 1.4;
 // A tree's three discs, offset from its foot in atlas pixels.
 constexpr double SHADOW_RADIUS = 4.6;
 const Vector2 SHADOW_OFFSET{1.2f, -1.6f};
@@ -138,8 +140,9 @@ void WorldMap::paint() {
                 _disc(at, BOULDER_RADIUS + static_cast<double>(boulder->form), STONE);
             } else if (object_cast<Chest>(child)) {
                 _disc(at, CHEST_RADIUS, CHEST);
+            } else if (object_cast<TwineBush>(child)) {
+                _disc(at, BUSH_RADIUS, BUSH);
             }
-            // Gap: a twine bush (TwineBush) gets a disc of BUSH with radius 1.4; bushes are not built yet.
         }
     }
     // Three passes, so that no tree's shadow falls over another's crown.

@@ -20,6 +20,7 @@
 #include "game/game_scenes.h"
 #include "game/items/items.h"
 #include "game/props/choppable_tree.h"
+#include "game/quests/barricade.h"
 #include "game/services/services.h"
 #include "tests/game/actors/spider_combat_fixture.h"
 
@@ -303,6 +304,24 @@ TEST_F(ProjectileTest, ACorpseIsPassedOverOnTheWayToTheLiving) {
     EXPECT_EQ(live<TurretShot>(), 1) << "nothing lands on a corpse";
     tick(10);
     EXPECT_EQ(next->health, 1000 - 20);
+}
+
+TEST_F(ProjectileTest, OnlyAGatheringShotThinsTheRescueSitesWeb) {
+    Player* ranger = static_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
+    ranger->set_position(Vector2(0, 300));
+    entities->add_child(ranger);
+    auto* web = new Barricade();
+    web->locked = false;
+    web->set_position(Vector2(200, 0));
+    entities->add_child(web);
+    tick();
+    for (bool gathers : {false, true}) {
+        auto* arrow = shoot<RangerArrow>(Vector2(0, 0), Vector2(1, 0), 10);
+        arrow->credit = ranger;
+        arrow->gathers = gathers;
+        EXPECT_LT(fly_out(arrow), 60) << "the web stops every shot";
+    }
+    EXPECT_EQ(web->get_hits(), 1);
 }
 
 TEST_F(ProjectileTest, AShotWhoseThrowerLeftStillHurtsButGathersNoMore) {

@@ -17,6 +17,7 @@
 #include "game/network/session.h"
 #include "game/props/boulder.h"
 #include "game/props/chest.h"
+#include "game/props/twine_bush.h"
 #include "game/services/services.h"
 #include "game/world/map_area.h"
 #include "tests/support/signal_recorder.h"
@@ -340,6 +341,10 @@ TEST_F(WorldMapTest, TreesShowEveryCrownOverEveryShadowAndPropsTheirDiscs) {
     auto* freed = new Chest();
     freed->set_position(WorldMap::to_world(Vector2(150.5f, 300.5f)));
     entities->add_child(freed);
+    const Vector2 bush_at(250.5f, 300.5f);
+    auto* bush = new TwineBush();
+    bush->set_position(WorldMap::to_world(bush_at));
+    entities->add_child(bush);
     map->paint();
     freed->queue_free();
     map->paint();
@@ -353,6 +358,8 @@ TEST_F(WorldMapTest, TreesShowEveryCrownOverEveryShadowAndPropsTheirDiscs) {
     expect_colour(terrain_at(*map, Vector2(401.5f, 101.5f)), WorldMap::STONE);
     expect_colour(terrain_at(*map, Vector2(101.5f, 300.5f)), WorldMap::CHEST);
     EXPECT_NE(terrain_at(*map, Vector2(150.5f, 300.5f)), WorldMap::CHEST) << "queued to be freed";
+    expect_colour(terrain_at(*map, bush_at + Vector2(1, 0)), WorldMap::BUSH);
+    EXPECT_NE(terrain_at(*map, bush_at + Vector2(1, 1)), WorldMap::BUSH) << "1.41 beyond 1.4";
 }
 
 TEST_F(WorldMapTest, ARepaintIsBitForBitAFullPaint) {
