@@ -21,6 +21,7 @@
 #include "game/props/campfire.h"
 #include "game/props/grave_cross.h"
 #include "game/services/services.h"
+#include "game/ui/fire_gauge.h"
 #include "game/ui/hud.h"
 #include "game/ui/night_panel.h"
 #include "game/ui/ui_style.h"
@@ -143,14 +144,26 @@ void Hud::show_chapter() {
     _card_tween = _card->create_tween();
     if (!_card_tween) return;
     _card_tween->set_ignore_time_scale(true);
+    // The run opens beside the fire, whose gauge would stand in the card's lines: it gives way while the
+    // card shows.
+    ObjectRef<FireGauge> gauge = fire_gauge;
+    auto gauge_alpha = [gauge](const Variant& alpha) {
+        if (FireGauge* shown = gauge.get()) {
+            Color tint = shown->get_modulate();
+            tint.a = alpha.to_float();
+            shown->set_modulate(tint);
+        }
+    };
     _card_tween->tween_interval(0.6);
     _card_tween->tween_property(_card, "modulate:a", 1.0, 1.0);
     _card_tween->parallel()
         ->tween_property(_card, "scale", Vector2(1, 1), 2.0)
         ->set_trans(Tween::TRANS_SINE)
         ->set_ease(Tween::EASE_OUT);
+    _card_tween->parallel()->tween_method(gauge_alpha, 1.0, 0.0, 1.0);
     _card_tween->tween_interval(1.6);
     _card_tween->tween_property(_card, "modulate:a", 0.0, 1.4);
+    _card_tween->parallel()->tween_method(gauge_alpha, 0.0, 1.0, 1.4);
 }
 
 void Hud::_build_chapter_card() {

@@ -1,5 +1,7 @@
 #include "game/ui/touch_controls.h"
 
+#include <algorithm>
+
 #include "engine/input/input.h"
 #include "engine/input/input_event_action.h"
 #include "engine/input/input_event_joypad_motion.h"
@@ -101,7 +103,7 @@ Vector2 TouchControls::button_centre(ButtonId id, Vector2 size) {
         case JUMP:
             return Vector2(w - 250.0f, h - 70.0f);
         case USE:
-            return Vector2(w - 80.0f, h - 280.0f);
+            return Vector2(w - 80.0f, std::max(h - 280.0f, USE_HIGHEST));
         case ROTATE:
             return Vector2(w / 2.0f, h - 260.0f);
         default:

@@ -35,6 +35,9 @@ public:
     // The small buttons along the top centre: their spacing and height.
     static constexpr float TOP_SPACING = 76.0f;
     static constexpr float TOP_Y = 38.0f;
+    // The highest the USE button's centre stands: on a short screen it stays below the heads-up display's
+    // minimap, whose disc reaches 247 pixels down the right edge, and still clear of ATTACK beneath it.
+    static constexpr float USE_HIGHEST = 292.0f;
 
     // The buttons in the order they are laid out and drawn, the later on top.
     enum ButtonId { ATTACK, JUMP, USE, ROTATE, PAUSE, PACK, ATLAS, BUILD, BUTTON_COUNT };

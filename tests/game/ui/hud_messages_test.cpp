@@ -5,6 +5,7 @@
 #include "game/building/night_watch.h"
 #include "game/items/player_class.h"
 #include "game/network/session.h"
+#include "game/ui/fire_gauge.h"
 #include "game/world/profile_tracker.h"
 #include "game/world/weather.h"
 #include "tests/game/ui/hud_fixture.h"
@@ -33,6 +34,8 @@ TEST_F(ChapterCardTest, StandsItsTimeAndShowsOncePerHud) {
     EXPECT_EQ(card->get_size().x, 600.0f);
     EXPECT_FLOAT_EQ(card->get_position().y, 160.0f);
     const uint64_t deadline = h->get_chapter_deadline();
+    FireGauge* gauge = h->fire_gauge.get();
+    ASSERT_NE(gauge, nullptr);
     struct Row {
         double at;  // seconds after the card began
         float alpha;
@@ -48,6 +51,8 @@ TEST_F(ChapterCardTest, StandsItsTimeAndShowsOncePerHud) {
         clocked(r.at - now);
         now = r.at;
         EXPECT_NEAR(card->get_modulate().a, r.alpha, 0.05);
+        // The fire's gauge, which stands where the card's lines are at the start, gives way to it.
+        EXPECT_NEAR(gauge->get_modulate().a, 1.0f - r.alpha, 0.05);
         if (r.scale > 0) {
             EXPECT_NEAR(card->get_scale().x, r.scale, 0.005);
         }

@@ -41,7 +41,8 @@ struct Window {
     Player* player = nullptr;
     Campfire* fire = nullptr;
 
-    int start(ScreenSize s) {
+    // The run as it opens, the chapter card just begun.
+    int open(ScreenSize s) {
         size = s;
         if (int failed = window.open("quorvel hud", s.w, s.h)) return failed;
         world = start_windowed_run(tree, s);
@@ -51,6 +52,10 @@ struct Window {
         fire = world->get_node_as<Campfire>("Entities/Campfire");
         if (!hud || !player || !fire) return 4;
         if (Profile* profile = Services::profile(&tree)) profile->set_display_name("Wren");
+        return 0;
+    }
+    int start(ScreenSize s) {
+        if (int failed = open(s)) return failed;
         // Past the chapter card, with a little gathered and a bruise taken, standing by the fire.
         run_clocked_seconds(tree, Hud::CHAPTER_SECONDS);
         player->inventory->add(Items::WOOD, 9);
@@ -85,6 +90,14 @@ int draw_forest(ScreenSize s) {
     return w.shoot(screen_shot_name("hud_forest_", s));
 }
 
+// The card at its full strength over the fire the run opens beside, whose gauge gives way to it.
+int draw_chapter(ScreenSize s) {
+    Window w;
+    if (int failed = w.open(s)) return failed;
+    run_clocked_seconds(w.tree, 2.6);
+    return w.shoot(screen_shot_name("hud_chapter_", s));
+}
+
 int draw_nightmare(ScreenSize s) {
     Window w;
     if (int failed = w.start(s)) return failed;
@@ -109,6 +122,10 @@ int draw_nightmare(ScreenSize s) {
 
 TEST(HudWindow, ANightByTheFireWithAToastAndThePlateAtThreeSizes) {
     for (ScreenSize s : SCREEN_SIZES) draw_in_window(draw_forest, s);
+}
+
+TEST(HudWindow, TheChapterCardOverTheOpeningCampAtThreeSizes) {
+    for (ScreenSize s : SCREEN_SIZES) draw_in_window(draw_chapter, s);
 }
 
 TEST(HudWindow, TheNightmareWithTheBannerTheWarningAndTheVignetteAtThreeSizes) {

@@ -215,6 +215,8 @@ TEST_F(TouchControlsTest, AResizeLaysEveryControlOutAgain) {
     EXPECT_EQ(centre(TouchControls::ATLAS).x - centre(TouchControls::PACK).x, 76.0f);
     EXPECT_EQ(centre(TouchControls::JUMP), Vector2(1030, 650));
     EXPECT_EQ(centre(TouchControls::USE), Vector2(1200, 440));
+    // A short screen keeps it below the minimap.
+    EXPECT_EQ(TouchControls::button_centre(TouchControls::USE, Vector2(960, 540)), Vector2(880, 292));
     EXPECT_EQ(centre(TouchControls::ROTATE), Vector2(640, 460));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/actors/player.h"
 #include "game/props/campfire.h"
 #include "game/ui/hud.h"
+#include "game/ui/map_view.h"
 #include "game/ui/touch_button.h"
 #include "game/ui/touch_controls.h"
 #include "game/ui/touch_stick.h"
@@ -49,6 +51,29 @@ int draw_touch(ScreenSize s) {
     if (!touch->is_shown()) {
         std::fprintf(stderr, "the touch controls are hidden\n");
         return 6;
+    }
+    // Every round button is clear of the minimap's disc (the HUD is drawn over the controls) and of the
+    // others.
+    auto* hud = world->get_node_as<Hud>("HUD");
+    if (!hud || !hud->minimap) return 4;
+    const Rect2 map = hud->minimap->get_global_rect();
+    const Vector2 disc = map.get_center();
+    const float disc_radius = std::min(map.size.x, map.size.y) / 2.0f - 17.0f;
+    for (int id = 0; id < TouchControls::BUTTON_COUNT; ++id) {
+        const TouchButton* b = touch->get_button(TouchControls::ButtonId(id));
+        if (!b->is_visible_in_tree()) continue;
+        if (b->get_center().distance_to(disc) < disc_radius + b->radius) {
+            std::fprintf(stderr, "%s lies under the minimap\n", TouchControls::BUTTONS[id].label);
+            return 8;
+        }
+        for (int other = 0; other < id; ++other) {
+            const TouchButton* o = touch->get_button(TouchControls::ButtonId(other));
+            if (o->is_visible_in_tree() && b->get_center().distance_to(o->get_center()) < b->radius + o->radius) {
+                std::fprintf(stderr, "%s lies over %s\n", TouchControls::BUTTONS[id].label,
+                             TouchControls::BUTTONS[other].label);
+                return 8;
+            }
+        }
     }
     // The left thumb pulls the stick up and to the right; the right thumb holds the attack button.
     const Rect2 zone = TouchControls::stick_zone(Vector2(s.w, s.h));
