@@ -2,7 +2,6 @@
 
 #include <fmt/printf.h>
 
-#include "engine/core/random.h"
 #include "engine/io/resource_loader.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/sprite2d.h"
@@ -47,11 +46,7 @@ void BackpackPickup::_ready() {
 }
 
 void BackpackPickup::_process(double delta) {
-    if (!_glint) return;
-    _glint_wait -= delta;
-    if (_glint_wait > 0.0) return;
-    _glint_wait = Random::shared().randf_range(2.0, 4.0);
-    _sparkle();
+    if (_glint && PropArt::glint_due(_glint_wait, delta, 2.0, 4.0)) _sparkle();
 }
 
 void BackpackPickup::_sparkle() {

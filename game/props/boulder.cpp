@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/core/math_funcs.h"
-#include "engine/core/random.h"
 #include "engine/io/resource_loader.h"
 #include "engine/physics/capsule_shape2d.h"
 #include "engine/physics/collision_shape2d.h"
@@ -41,6 +40,8 @@ constexpr int LIGHT_MASK = 2;
 constexpr float SHADOW_SHARE = 1.1f;
 constexpr float SHADOW_ALPHA = 0.7f;
 constexpr double LIFT_SHARE = 0.3;
+// How far a struck rock jumps to either side at the start of its jolt.
+constexpr double JOLT_REACH = 2.0;
 const Color CHIP_DUST{0.55f, 0.52f, 0.56f, 1.0f};
 const Color BREAK_DUST{0.5f, 0.48f, 0.52f, 1.0f};
 constexpr double BREAK_TRAUMA = 0.2;
@@ -151,17 +152,7 @@ void Boulder::_jolt(double seconds) {
 }
 
 void Boulder::_process(double delta) {
-    _shake = std::max(0.0, _shake - delta);
-    if (!_rock) return;
-    if (_shake <= 0.0) {
-        _rock->set_position(Vector2());
-        set_process(false);
-        return;
-    }
-    Pcg32& rng = Random::shared();
-    const double reach = 2.0 * _shake / STRUCK_JOLT;
-    _rock->set_position(Vector2(static_cast<float>(rng.randf_range(-1.0, 1.0) * reach),
-                                static_cast<float>(rng.randf_range(-0.4, 0.4) * reach)));
+    if (!PropArt::shake(_rock, _shake, delta, JOLT_REACH, STRUCK_JOLT)) set_process(false);
 }
 
 void Boulder::_shatter() {

@@ -1,5 +1,6 @@
 #include "game/props/prop_art.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -79,4 +80,25 @@ void PropArt::sparkle(Sprite2D* glint, Rect2 area, float from, float peak, std::
     tween->chain();
     tween->tween_property(glint, "modulate", Variant(gone), 0.35);
     if (settle) tween->tween_property(glint, "scale", Variant(Vector2(*settle, *settle)), 0.35);
+}
+
+bool PropArt::glint_due(double& wait, double delta, double low, double high) {
+    wait -= delta;
+    if (wait > 0.0) return false;
+    wait = Random::shared().randf_range(low, high);
+    return true;
+}
+
+bool PropArt::shake(Node2D* part, double& remaining, double delta, double reach, double full) {
+    remaining = std::max(0.0, remaining - delta);
+    if (!part) return false;
+    if (remaining <= 0.0) {
+        part->set_position(Vector2());
+        return false;
+    }
+    Pcg32& rng = Random::shared();
+    const double now = reach * remaining / full;
+    part->set_position(Vector2(static_cast<float>(rng.randf_range(-1.0, 1.0) * now),
+                               static_cast<float>(rng.randf_range(-0.4, 0.4) * now)));
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/vector2.h"
 #include "engine/render/texture2d.h"
 
+class Node2D;
 class Sprite2D;
 
 // Sprites of the world's props from art drawn at any size: the object in a picture gets the width it
@@ -39,4 +40,11 @@ public:
     // given. The glint keeps its own tint.
     static void sparkle(Sprite2D* glint, Rect2 area, float from, float peak,
                         std::optional<float> settle = std::nullopt, float bright_alpha = 0.9f);
+    // A glint's wait between sparkles, counted down by `delta`: when it runs out it is drawn again from
+    // `low` to `high` seconds and the answer is that the glint sparkles now.
+    static bool glint_due(double& wait, double delta, double low, double high);
+    // One frame of a struck prop's shake: `remaining` runs down by `delta`, and while it lasts `part` jumps
+    // about its rest point, up to `reach` px to either side (0.4 of that up and down) scaled by what is
+    // left of `full`; then it rests again. Answers whether the shake goes on.
+    static bool shake(Node2D* part, double& remaining, double delta, double reach, double full);
 };

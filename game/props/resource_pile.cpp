@@ -93,11 +93,7 @@ void ResourcePile::_make_glint() {
 }
 
 void ResourcePile::_process(double delta) {
-    if (gathered || !_glint) return;
-    _glint_wait -= delta;
-    if (_glint_wait > 0.0) return;
-    _glint_wait = Random::shared().randf_range(2.0, 4.5);
-    _sparkle();
+    if (!gathered && _glint && PropArt::glint_due(_glint_wait, delta, 2.0, 4.5)) _sparkle();
 }
 
 void ResourcePile::_sparkle() {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/random.h"
 #include "engine/physics/collision_shape2d.h"
 #include "engine/physics/rectangle_shape2d.h"
 #include "engine/scene/sprite2d.h"
@@ -123,15 +122,5 @@ void Barricade::_give_way() {
 }
 
 void Barricade::_process(double delta) {
-    _shake_remaining = std::max(0.0, _shake_remaining - delta);
-    if (!_webs) return;
-    if (_shake_remaining <= 0.0) {
-        _webs->set_position(Vector2());
-        set_process(false);
-        return;
-    }
-    Pcg32& rng = Random::shared();
-    const double reach = SHAKE_REACH * _shake_remaining / SHAKE_SECONDS;
-    _webs->set_position(Vector2(static_cast<float>(rng.randf_range(-1.0, 1.0) * reach),
-                                static_cast<float>(rng.randf_range(-0.4, 0.4) * reach)));
+    if (!PropArt::shake(_webs, _shake_remaining, delta, SHAKE_REACH, SHAKE_SECONDS)) set_process(false);
 }

@@ -1,6 +1,5 @@
 #include "game/quests/quest_pickup.h"
 
-#include "engine/core/random.h"
 #include "engine/io/resource_loader.h"
 #include "engine/scene/sprite2d.h"
 #include "engine/scene/tween.h"
@@ -52,10 +51,7 @@ void QuestPickup::_enter_tree() {
 }
 
 void QuestPickup::_process(double delta) {
-    if (!_glint) return;
-    _glint_wait -= delta;
-    if (_glint_wait > 0.0) return;
-    _glint_wait = Random::shared().randf_range(2.0, 4.0);
+    if (!_glint || !PropArt::glint_due(_glint_wait, delta, 2.0, 4.0)) return;
     PropArt::sparkle(_glint, Rect2(-10.0f, -46.0f, 20.0f, 12.0f), 0.1f, 0.28f, std::nullopt, 0.85f);
 }
 
