@@ -29,6 +29,7 @@
 #include "game/services/services.h"
 #include "tests/game/actors/nightmare_spider_test_access.h"
 #include "tests/support/canvas_window.h"
+#include "tests/support/night_scene.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
@@ -53,24 +54,8 @@ int draw_tar_and_watch() {
     SceneTree tree;
     Services::install(tree);
     register_game_scenes();
-    tree.get_root_viewport()->set_size(Vector2(W, H));
-    tree.get_root_viewport()->set_clear_color(Color(0, 0, 0));
+    Node2D* entities = lay_night_scene(tree, Vector2(W, H), ZOOM, GROUND, NIGHT, VIEW_CENTRE);
     Node* root = tree.get_root();
-    auto* night = new CanvasModulate();
-    night->set_color(NIGHT);
-    root->add_child(night);
-    auto ground_image = std::make_shared<Image>(64, 64);
-    ground_image->fill(GROUND);
-    auto* ground = new Sprite2D();
-    ground->set_texture(ImageTexture::create_from_image(ground_image));
-    ground->set_position(VIEW_CENTRE);
-    ground->set_scale(Vector2(W / ZOOM / 64.0f + 1.0f, H / ZOOM / 64.0f + 1.0f));
-    ground->set_z_index(-2);
-    root->add_child(ground);
-    auto* entities = new Node2D();
-    entities->set_name("Entities");
-    entities->set_y_sort_enabled(true);
-    root->add_child(entities);
     auto* fire = static_cast<Campfire*>(Campfire::make_scene());
     entities->add_child(fire);
     auto* camera = new Camera2D();

@@ -20,6 +20,7 @@
 #include "game/props/campfire.h"
 #include "game/services/services.h"
 #include "tests/support/canvas_window.h"
+#include "tests/support/night_scene.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
@@ -44,24 +45,9 @@ int draw_fire_at_night() {
     if (int failed = window.open("quorvel campfire", W, H)) return failed;
     SceneTree tree;
     Services::install(tree);
-    tree.get_root_viewport()->set_size(Vector2(W, H));
-    tree.get_root_viewport()->set_clear_color(Color(0, 0, 0));
+    // The ground lies where the forest's terrain does, under the ward ring.
+    Node2D* entities = lay_night_scene(tree, Vector2(W, H), WIDE_ZOOM, GROUND, NIGHT);
     Node* root = tree.get_root();
-    auto* night = new CanvasModulate();
-    night->set_color(NIGHT);
-    root->add_child(night);
-    auto ground_image = std::make_shared<Image>(64, 64);
-    ground_image->fill(GROUND);
-    auto* ground = new Sprite2D();
-    ground->set_texture(ImageTexture::create_from_image(ground_image));
-    ground->set_scale(Vector2(W / WIDE_ZOOM / 64.0f, H / WIDE_ZOOM / 64.0f));
-    // Where the forest's terrain lies, under the ward ring.
-    ground->set_z_index(-2);
-    root->add_child(ground);
-    auto* entities = new Node2D();
-    entities->set_name("Entities");
-    entities->set_y_sort_enabled(true);
-    root->add_child(entities);
     auto* fire = static_cast<Campfire*>(Campfire::make_scene());
     entities->add_child(fire);
     auto* camera = new Camera2D();

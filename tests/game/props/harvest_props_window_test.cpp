@@ -31,6 +31,7 @@
 #include "game/props/grave_cross.h"
 #include "game/services/services.h"
 #include "tests/support/canvas_window.h"
+#include "tests/support/night_scene.h"
 #include "tests/support/resource_root.h"
 #include "tests/support/virtual_display.h"
 
@@ -65,20 +66,8 @@ int draw_props_at_night() {
     SceneTree tree;
     Services::install(tree);
     register_game_scenes();
-    tree.get_root_viewport()->set_size(Vector2(W, H));
-    tree.get_root_viewport()->set_clear_color(Color(0, 0, 0));
+    Node2D* entities = lay_night_scene(tree, Vector2(W, H), ZOOM, GROUND, NIGHT);
     Node* root = tree.get_root();
-    auto* night = new CanvasModulate();
-    night->set_color(NIGHT);
-    root->add_child(night);
-    auto ground_image = std::make_shared<Image>(64, 64);
-    ground_image->fill(GROUND);
-    auto* ground = new Sprite2D();
-    ground->set_texture(ImageTexture::create_from_image(ground_image));
-    ground->set_scale(Vector2(W / ZOOM / 64.0f, H / ZOOM / 64.0f));
-    ground->set_z_index(-2);
-    ground->set_light_mask(3);
-    root->add_child(ground);
     // A warm light over the middle, reaching the props' light mask as well as the ground's.
     auto* light = new PointLight2D();
     light->set_texture(ResourceLoader::load<Texture2D>("assets/lighting/soft_light"));
@@ -88,10 +77,6 @@ int draw_props_at_night() {
     light->set_item_cull_mask(3);
     light->set_position(Vector2(0, -20));
     root->add_child(light);
-    auto* entities = new Node2D();
-    entities->set_name("Entities");
-    entities->set_y_sort_enabled(true);
-    root->add_child(entities);
     auto* camera = new Camera2D();
     camera->set_zoom(Vector2(ZOOM, ZOOM));
     root->add_child(camera);
