@@ -12,6 +12,9 @@
 #include "game/network/session.h"
 #include "game/props/resource_pile.h"
 #include "game/ui/game_menu.h"
+#include "game/world/nightmare_wave.h"
+#include "game/world/survival.h"
+#include "tests/support/signal_recorder.h"
 #include "tests/game/network/replication_client_fixture.h"
 
 TEST_F(ReplicationClientState, AnInitialUpdateRemovesWhatTheHostLacksAndCreatesWhatTheGuestLacks) {
@@ -58,6 +61,24 @@ TEST_F(ReplicationClientState, AnInitialUpdateRemovesWhatTheHostLacksAndCreatesW
     EXPECT_EQ(replication->tracked("d4"), nullptr);
     // A copy runs none of its own rules: its steps stay off unless its kind presents itself.
     EXPECT_FALSE(built->is_physics_processing());
+}
+
+TEST_F(ReplicationClientState, TheWavesCountAndTheClocksNightAreAnnouncedAsTheyArrive) {
+    update(10.0, everything_but(String()), Dictionary(), Array(), true);
+    auto* wave = object_cast<NightmareWave>(replication->tracked("NightmareWave"));
+    auto* clock = object_cast<Survival>(replication->tracked("Survival"));
+    ASSERT_NE(wave, nullptr);
+    ASSERT_NE(clock, nullptr);
+    SignalRecorder heard;
+    heard.watch(wave->remaining_changed, "remaining_changed");
+    heard.watch(clock->clock_changed, "clock_changed");
+    update(10.1, Dictionary(),
+           Dictionary{{"NightmareWave", Dictionary{{"remaining", int64_t(5)}}},
+                      {"Survival", Dictionary{{"night", int64_t(3)}}}});
+    EXPECT_EQ(wave->remaining, 5);
+    EXPECT_EQ(clock->night, 3);
+    EXPECT_EQ(heard.count("remaining_changed"), 1u);
+    EXPECT_EQ(heard.count("clock_changed"), 1u);
 }
 
 TEST_F(ReplicationClientState, TheOwnCharactersSelectionAndFallFollowTheirRules) {
