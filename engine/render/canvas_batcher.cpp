@@ -79,6 +79,14 @@ CanvasBatcher::Sampled CanvasBatcher::_sample(const DrawSurface& s, Texture2D::F
     return Sampled{base, filter};
 }
 
+bool CanvasBatcher::_shows_nothing(const Entry& e) {
+    // Every vertex of a wholly faded item has alpha 0, which these blends weigh to nothing; a multiplying
+    // or premultiplied blend still changes the pixels, and a shader may not read the tint at all. A fade
+    // that is over leaves many full-screen items (flashes, overlays) at 0, which would still be filled.
+    if (e.modulate.a > 0.0f || (e.material && e.material->has_shader())) return false;
+    return e.blend == Material::BLEND_MIX || e.blend == Material::BLEND_ADD || e.blend == Material::BLEND_SUB;
+}
+
 bool CanvasBatcher::_repeats(const Entry& e, const CanvasDrawList& list) const {
     const Entry& old = _entries[_cursor];
     if (old.list != e.list || old.version != e.version || !(old.transform == e.transform) ||
@@ -133,7 +141,8 @@ void CanvasBatcher::add(const CanvasDrawList& list, const Transform2D& transform
         _cut(_cursor);
         _replay = false;
     }
-    if (list.has_bounds && !transform.xform(list.bounds).grow(2.0f).intersects(_screen)) {
+    if (_shows_nothing(e) ||
+        (list.has_bounds && !transform.xform(list.bounds).grow(2.0f).intersects(_screen))) {
         ++_items_culled;
         _record(e, list, true);
         return;

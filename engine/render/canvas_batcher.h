@@ -46,7 +46,7 @@ struct CanvasBatch {
 // frame's vertices and batches: the work starts at the first item that differs.
 class CanvasBatcher {
 public:
-    // Items whose box lies wholly outside `screen` are skipped.
+    // Items whose box lies wholly outside `screen` are skipped, and so are items faded out wholly.
     void begin(Rect2 screen);
     // The lighting (an index into the frame's list; -1: none) of the items added from here on.
     void set_lighting(int lighting) { _lighting = lighting; }
@@ -99,6 +99,7 @@ private:
     };
     int _slot_for(const ImageTexture* texture, Texture2D::Filter filter, const Key& key);
     Sampled _sample(const DrawSurface& s, Texture2D::Filter filter_override) const;
+    static bool _shows_nothing(const Entry& e);
     bool _repeats(const Entry& e, const CanvasDrawList& list) const;
     // Drops what the last frame made from entry `from` on.
     void _cut(size_t from);

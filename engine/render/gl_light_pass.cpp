@@ -45,6 +45,14 @@ void apply_light_blend(int mode) {
     }
 }
 
+// Whether every light of `lighting` that reaches one mask reaches the other too. A light's shadows hang
+// on the light alone, so two such masks see one light buffer.
+bool reached_alike(const CanvasLighting& lighting, int a, int b) {
+    for (const CanvasLight& light : lighting.lights)
+        if (((light.item_mask & a) != 0) != ((light.item_mask & b) != 0)) return false;
+    return true;
+}
+
 }  // namespace
 
 GLLightPass::~GLLightPass() {
@@ -117,8 +125,10 @@ void GLLightPass::_draw_shadows(const CanvasLight& light, const std::vector<Canv
 
 unsigned int GLLightPass::buffer_for(int lighting_index, const CanvasLighting& lighting, int mask,
                                      const std::function<unsigned int(const ImageTexture*)>& texture_of) {
+    // Masks that the same lights reach get the same picture: it is drawn once.
     for (size_t i = 0; i < _used; ++i)
-        if (_buffers[i].lighting == lighting_index && _buffers[i].mask == mask) return _buffers[i].texture;
+        if (_buffers[i].lighting == lighting_index && reached_alike(lighting, _buffers[i].mask, mask))
+            return _buffers[i].texture;
     if (_used == _buffers.size()) {
         Buffer b;
         glGenTextures(1, &b.texture);

@@ -21,7 +21,8 @@ public:
     bool init(String& message);
     // Forgets last frame's buffers (they are kept for reuse).
     void begin_frame(int width, int height);
-    // The light buffer's texture for this lighting and mask, drawn on first use in the frame.
+    // The light buffer's texture for this lighting and mask, drawn on first use in the frame; masks reached
+    // by the same lights share one.
     // `texture_of` gives the GL texture of a light's picture (nullptr: plain white).
     unsigned int buffer_for(int lighting_index, const CanvasLighting& lighting, int mask,
                             const std::function<unsigned int(const ImageTexture*)>& texture_of);

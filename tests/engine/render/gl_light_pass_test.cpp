@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "engine/render/canvas_item_material.h"
 #include "engine/render/display_server.h"
@@ -169,4 +171,59 @@ TEST(GLLightPass, LightsTintShadersAndTheScreenCopyInAWindow) {
     EXPECT_TRUE(near(two.get_pixel(250, 60), Color(0, 0, 0)));
     EXPECT_TRUE(near(two.get_pixel(250, 180), Color(0.9f, 0.9f, 0.9f)));
     EXPECT_TRUE(near(two.get_pixel(20, 20), Color(0, 0, 1)));
+}
+
+namespace {
+
+// Runs in a child: asks for the light buffers of two masks under each set of lights and exits 0 only when
+// the two are one buffer exactly where every light reaches both masks or neither.
+int share_buffers() {
+    CanvasWindow window;
+    if (int failed = window.open("quorvel light buffers", 64, 64)) return failed;
+    GLLightPass pass;
+    String message;
+    if (!pass.init(message)) return 2;
+    struct Row {
+        std::vector<int> light_masks;
+        bool shared;
+    };
+    const Row rows[] = {
+        {{3, 3}, true},   // both lights reach both masks
+        {{3, 4}, true},   // the second reaches neither
+        {{3, 1}, false},  // the second reaches only the first mask
+        {{2}, false},
+        {{}, true},  // the ambient alone
+    };
+    auto white = [](const ImageTexture*) { return 0u; };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        CanvasLighting lighting;
+        lighting.ambient = Color(0.2f, 0.2f, 0.2f);
+        for (int mask : rows[i].light_masks) {
+            CanvasLight light;
+            light.corners[0] = Vector2(0, 0);
+            light.corners[1] = Vector2(64, 0);
+            light.corners[2] = Vector2(64, 64);
+            light.corners[3] = Vector2(0, 64);
+            light.item_mask = mask;
+            lighting.lights.push_back(light);
+        }
+        pass.begin_frame(64, 64);
+        const unsigned int one = pass.buffer_for(0, lighting, 1, white);
+        const unsigned int two = pass.buffer_for(0, lighting, 2, white);
+        if ((one == two) != rows[i].shared) return 10 + static_cast<int>(i);
+        // Another layer's lighting never shares with this one.
+        if (pass.buffer_for(1, lighting, 1, white) == one) return 20 + static_cast<int>(i);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Each light buffer is a full-screen fill: masks that the same lights reach must share one, and masks
+// that a light tells apart must not.
+TEST(GLLightPass, MasksReachedByTheSameLightsShareOneBuffer) {
+    std::string why;
+    int code = run_windowed_child(share_buffers, why);
+    if (code == WINDOW_UNAVAILABLE) GTEST_SKIP() << why;
+    EXPECT_EQ(code, 0) << "10 + n: row n shared wrongly or not at all; 20 + n: two layers shared";
 }

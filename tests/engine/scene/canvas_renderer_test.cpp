@@ -6,6 +6,8 @@
 
 #include "engine/render/atlas_texture.h"
 #include "engine/render/image_texture.h"
+#include "engine/render/shader.h"
+#include "engine/render/shader_material.h"
 #include "engine/scene/canvas_layer.h"
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
@@ -134,6 +136,54 @@ TEST(CanvasRenderer, BatchesBreakOnlyForMaterialOrBlendOrFullTextureSlots) {
     r.build_batches();
     EXPECT_EQ(r.get_draw_calls(), 3);
     EXPECT_EQ(r.get_batcher().get_items_culled(), 1);
+}
+
+// A flash faded out to nothing stays in the tree at alpha 0 over the whole screen: it must cost no fill,
+// unless its blend or shader can still change the picture at alpha 0.
+TEST(CanvasRenderer, AnItemFadedOutWhollyIsLeftOutUnlessItsBlendStillShows) {
+    struct Row {
+        const char* name;
+        Material::BlendMode blend;
+        bool shader;
+        float alpha;
+        bool drawn;
+    };
+    const Row rows[] = {
+        {"mixed, faded out", Material::BLEND_MIX, false, 0.0f, false},
+        {"added, faded out", Material::BLEND_ADD, false, 0.0f, false},
+        {"subtracted, faded out", Material::BLEND_SUB, false, 0.0f, false},
+        {"mixed, nearly faded", Material::BLEND_MIX, false, 0.01f, true},
+        {"multiplied, faded out", Material::BLEND_MUL, false, 0.0f, true},
+        {"premultiplied, faded out", Material::BLEND_PREMULT_ALPHA, false, 0.0f, true},
+        {"shaded, faded out", Material::BLEND_MIX, true, 0.0f, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SceneTree tree;
+        auto* flash = new Node2D();
+        tree.get_root()->add_child(flash);
+        Dot* dot = add_dot(flash, "dot");
+        std::shared_ptr<Material> material = std::make_shared<Material>();
+        if (row.shader) {
+            auto shader = std::make_shared<Shader>();
+            String message;
+            ASSERT_EQ(shader->set_code("void fragment() { COLOR = vec4(1.0); }", message), OK) << message;
+            material = std::make_shared<ShaderMaterial>(shader);
+        }
+        material->set_blend_mode(row.blend);
+        dot->set_material(material);
+        // Faded through the parent, as a tween on a whole overlay fades it.
+        flash->set_modulate(Color(1, 1, 1, row.alpha));
+        CanvasRenderer r(&tree);
+        r.build_batches();
+        EXPECT_EQ(r.get_batcher().get_items_drawn(), row.drawn ? 1 : 0);
+        EXPECT_EQ(r.get_batcher().get_vertices().size(), row.drawn ? 4u : 0u);
+        // Fading back in draws it again on the next frame.
+        flash->set_modulate(Color(1, 1, 1, 1));
+        r.build_batches();
+        EXPECT_EQ(r.get_batcher().get_items_drawn(), 1);
+        EXPECT_EQ(r.get_batcher().get_vertices().size(), 4u);
+    }
 }
 
 TEST(CanvasRenderer, HeadlessDrawIsRecordedAndRedrawnOnlyWhenAsked) {
