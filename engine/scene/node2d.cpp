@@ -56,6 +56,13 @@ void Node2D::look_at(Vector2 global_point) {
     set_global_rotation(get_global_position().angle_to_point(global_point));
 }
 
+Node2D::~Node2D() {
+    // Deleted straight out of a tree, the node leaves it only in ~Node, when this part is gone: it gives
+    // up its place among the moving nodes now and is no longer taken for a Node2D.
+    if (_tree) _tree->_stop_moving(this);
+    _as_node2d = nullptr;
+}
+
 void Node2D::_start_moving() {
     _tree->_start_moving(this);
 }

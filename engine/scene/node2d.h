@@ -8,6 +8,7 @@ class Node2D : public CanvasItem {
     QCLASS(Node2D, CanvasItem)
 public:
     Node2D() { _as_node2d = this; }
+    ~Node2D() override;
     Vector2 get_position() const { return _position; }
     void set_position(Vector2 p) {
         _position = p;

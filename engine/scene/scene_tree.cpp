@@ -181,31 +181,13 @@ TreeOrderList& SceneTree::_list_of(unsigned hook) {
 }
 
 void SceneTree::_list(Node* node, unsigned hook) {
-    if (_lists_dirty || !belongs(node, hook, node->_process_enabled, node->_physics_enabled)) return;
+    if (!belongs(node, hook, node->_process_enabled, node->_physics_enabled)) return;
     _list_of(hook).insert(node);
 }
 
 void SceneTree::_unlist(Node* node, unsigned hook) {
-    if (_lists_dirty || !belongs(node, hook, node->_process_enabled, node->_physics_enabled)) return;
+    if (!belongs(node, hook, node->_process_enabled, node->_physics_enabled)) return;
     _list_of(hook).erase(node);
-}
-
-void SceneTree::_rebuild_lists() {
-    std::vector<Node*> process, physics, input;
-    std::vector<Node*> stack{_root};
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        if (belongs(n, Node::HOOK_PROCESS, n->_process_enabled, n->_physics_enabled)) process.push_back(n);
-        if (belongs(n, Node::HOOK_PHYSICS_PROCESS, n->_process_enabled, n->_physics_enabled))
-            physics.push_back(n);
-        if (belongs(n, Node::HOOK_INPUT, n->_process_enabled, n->_physics_enabled)) input.push_back(n);
-        for (auto it = n->_children.rbegin(); it != n->_children.rend(); ++it) stack.push_back(*it);
-    }
-    _process_list.assign(std::move(process));
-    _physics_list.assign(std::move(physics));
-    _input_list.assign(std::move(input));
-    _lists_dirty = false;
 }
 
 void SceneTree::_start_moving(Node2D* node) {
@@ -265,7 +247,6 @@ void SceneTree::_physics_tick() {
         for (Node2D* n : _moving) n->_tick_begin();
         _process_timers(scaled, unscaled, true);
         _process_tweens(scaled, unscaled, true);
-        if (_lists_dirty) _rebuild_lists();
         std::vector<Node*> list = _physics_list.nodes();
         for (Node* n : list)
             if (n->_tree == this && n->_physics_enabled && n->can_process()) n->_physics_process(scaled);
@@ -286,7 +267,6 @@ void SceneTree::_process_step(double real_delta) {
         DispatchLock lock;
         _process_timers(scaled, real_delta, false);
         _process_tweens(scaled, real_delta, false);
-        if (_lists_dirty) _rebuild_lists();
         std::vector<Node*> list = _process_list.nodes();
         for (Node* n : list)
             if (n->_tree == this && n->_process_enabled && n->can_process()) n->_process(scaled);
@@ -351,7 +331,6 @@ void SceneTree::remove_physics_step_hook(ConnectionId id) {
 void SceneTree::push_input(const InputEventRef& event) {
     if (!event) return;
     _input_handled = false;
-    if (_lists_dirty) _rebuild_lists();
     _dispatch_input(event, false);
     if (!_input_handled && gui_input_hook && gui_input_hook(event)) _input_handled = true;
     if (!_input_handled) _dispatch_input(event, true);
@@ -359,7 +338,6 @@ void SceneTree::push_input(const InputEventRef& event) {
 
 void SceneTree::_dispatch_input(const InputEventRef& event, bool unhandled) {
     // Reverse tree order: the last drawn (topmost) node hears it first.
-    if (_lists_dirty) _rebuild_lists();
     std::vector<ObjectID> order;
     const std::vector<Node*>& listeners = _input_list.nodes();
     order.reserve(listeners.size());

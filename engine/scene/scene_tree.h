@@ -139,13 +139,11 @@ private:
     void _node_added(Node* node);
     void _node_removed(Node* node);
     void _queue_delete(Node* node);
-    void _mark_lists_dirty() { _lists_dirty = true; }
     // A node's place on the list of one hook (Node::Hook), taken when it belongs there now. A change of
     // what puts it there is made between an unlist and a list.
     void _list(Node* node, unsigned hook);
     void _unlist(Node* node, unsigned hook);
     TreeOrderList& _list_of(unsigned hook);
-    void _rebuild_lists();
     // Only a Node2D moved since it last stood still has a pose to keep for interpolation; the rest drop
     // off this list at the end of the tick they stand still in.
     void _start_moving(Node2D* node);
@@ -169,8 +167,6 @@ private:
     // Input goes to every listener in one order, the reverse of the tree's.
     TreeOrderList _input_list;
     std::vector<Node2D*> _moving;
-    // Set when the tree's order changed under the lists: they are made again from the tree before use.
-    bool _lists_dirty = false;
     std::vector<ObjectID> _delete_queue;
     std::vector<std::shared_ptr<SceneTreeTimer>> _timers;
     std::vector<std::shared_ptr<Tween>> _tweens;

@@ -23,24 +23,3 @@ void TreeOrderList::erase(Node* node) {
     if (at == _nodes.end() || *at != node) at = std::find(_nodes.begin(), _nodes.end(), node);
     if (at != _nodes.end()) _nodes.erase(at);
 }
-
-void TreeOrderList::assign(std::vector<Node*> in_tree_order) {
-    _nodes.swap(in_tree_order);
-    // Nearly every node keeps key 0, so only the few that set one are sorted, and the whole list is
-    // merged in one pass.
-    std::vector<Node*> others;
-    for (Node* n : _nodes)
-        if (_key(n) != 0) others.push_back(n);
-    if (others.empty()) return;
-    std::stable_sort(others.begin(), others.end(),
-                     [this](const Node* a, const Node* b) { return _key(a) < _key(b); });
-    auto first_positive =
-        std::find_if(others.begin(), others.end(), [this](const Node* n) { return _key(n) > 0; });
-    std::vector<Node*> ordered;
-    ordered.reserve(_nodes.size());
-    ordered.insert(ordered.end(), others.begin(), first_positive);
-    for (Node* n : _nodes)
-        if (_key(n) == 0) ordered.push_back(n);
-    ordered.insert(ordered.end(), first_positive, others.end());
-    _nodes.swap(ordered);
-}

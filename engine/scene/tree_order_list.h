@@ -15,8 +15,6 @@ public:
     void insert(Node* node);
     // Nothing when the node is not listed.
     void erase(Node* node);
-    // Lists these nodes, given in tree order.
-    void assign(std::vector<Node*> in_tree_order);
     void clear() { _nodes.clear(); }
     const std::vector<Node*>& nodes() const { return _nodes; }
 

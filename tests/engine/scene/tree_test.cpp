@@ -274,6 +274,27 @@ TEST(SceneTree, DrawnTransformInterpolatesBetweenTicks) {
     EXPECT_NEAR(mover->get_interpolated_transform().origin.x, mover->get_position().x - 3.0f, 1e-4);
 }
 
+TEST(SceneTree, NodeDeletedInsideTheTreeLeavesTheMovingNodes) {
+    SceneTree tree;
+    struct Mover : Node2D {
+        void _physics_process(double) override { translate(Vector2(6, 0)); }
+    };
+    auto* doomed = new Mover();
+    auto* rider = new Mover();  // moving too, and gone with its parent
+    auto* kept = new Mover();
+    tree.get_root()->add_child(doomed);
+    doomed->add_child(rider);
+    tree.get_root()->add_child(kept);
+    tree.advance(1.0 / 60);
+    // Deleted outright, not freed: the tree must drop it before its own part of the node is gone.
+    delete doomed;
+    EXPECT_EQ(tree.get_root()->get_child_count(), 1);
+    tree.advance(1.0 / 60);
+    tree.advance(0.5 / 60);
+    EXPECT_EQ(kept->get_position().x, 12.0f);
+    EXPECT_NEAR(kept->get_interpolated_transform().origin.x, 9.0f, 1e-4);
+}
+
 TEST(SceneTree, InputReachesTopmostFirstAndStopsWhenHandled) {
     std::vector<std::string> heard;
     SceneTree tree;
