@@ -24,6 +24,13 @@ void CanvasItem::set_visible(bool visible) {
     visibility_changed.emit();
 }
 
+void CanvasItem::set_as_top_level(bool top_level) {
+    if (_top_level == top_level) return;
+    _top_level = top_level;
+    // It now stands somewhere else on screen, and leaves (or rejoins) its parent's arrangement.
+    queue_redraw();
+}
+
 CanvasItem* CanvasItem::get_parent_item() const {
     return class_cast<CanvasItem>(get_parent());
 }

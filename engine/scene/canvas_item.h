@@ -48,7 +48,7 @@ public:
 
     // Drawn in the canvas's own coordinates, ignoring the parent's transform (draw order is kept).
     bool is_set_as_top_level() const { return _top_level; }
-    void set_as_top_level(bool top_level) { _top_level = top_level; }
+    void set_as_top_level(bool top_level);
     // Drawn before (beneath) the parent instead of after it.
     bool is_draw_behind_parent_enabled() const { return _show_behind_parent; }
     void set_draw_behind_parent(bool behind) { _show_behind_parent = behind; }
@@ -76,7 +76,10 @@ public:
     }
 
     // Drawing: asks for _draw to be run again before the next picture.
-    void queue_redraw() { _redraw_pending = true; }
+    void queue_redraw() {
+        _redraw_pending = true;
+        if (_tell_redraws) _redraw_queued();
+    }
     bool is_redraw_pending() const { return _redraw_pending; }
     virtual void _draw() {}
     // Runs _draw when a redraw is pending, recording its commands anew; the renderer calls it every frame,
@@ -132,8 +135,13 @@ protected:
     bool _get_path(const String& path, Variant& out) const override;
     bool _set_path(const String& path, const Variant& value, bool& done) override;
 
+    // Told of every redraw asked for, when `_tell_redraws` is set: whatever changes how an interface
+    // control looks asks for one, so the interface takes it as a sign the control may need laying out.
+    virtual void _redraw_queued() {}
+
     bool _redraw_pending = true;
     bool _lighting_node = false;
+    bool _tell_redraws = false;
 
 private:
     friend class CanvasRenderer;  // to ask for these fields ahead of reading them

@@ -179,6 +179,7 @@ void Node::move_child(Node* child, int to_index) {
     _children.insert(_children.begin() + to_index, child);
     for (size_t i = 0; i < _children.size(); ++i) _children[i]->_index = static_cast<int>(i);
     relist(true);
+    child_order_changed.emit();
 }
 
 void Node::reparent(Node* new_parent) {

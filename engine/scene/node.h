@@ -115,6 +115,8 @@ public:
     Signal<> tree_exited;
     Signal<Node*> child_entered_tree;
     Signal<Node*> child_exiting_tree;
+    // A child moved to another place among its siblings.
+    Signal<> child_order_changed;
     Signal<> renamed;
 
     static void _bind(ClassInfo& info);

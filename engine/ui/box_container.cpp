@@ -80,8 +80,8 @@ void BoxContainer::_sort() {
     float offset = 0;
     bool any_expand = std::any_of(items.begin(), items.end(), [](const Item& i) { return i.expand; });
     if (!any_expand) {
-        if (alignment == ALIGNMENT_CENTER) offset = std::floor(spare / 2);
-        if (alignment == ALIGNMENT_END) offset = spare;
+        if (_alignment == ALIGNMENT_CENTER) offset = std::floor(spare / 2);
+        if (_alignment == ALIGNMENT_END) offset = spare;
     }
     for (Item& it : items) {
         float start = std::round(offset);

@@ -10,7 +10,11 @@ public:
     enum AlignmentMode { ALIGNMENT_BEGIN, ALIGNMENT_CENTER, ALIGNMENT_END };
     explicit BoxContainer(bool vertical = false) : _vertical(vertical) {}
     bool is_vertical() const { return _vertical; }
-    AlignmentMode alignment = ALIGNMENT_BEGIN;
+    AlignmentMode get_alignment() const { return _alignment; }
+    void set_alignment(AlignmentMode alignment) {
+        _alignment = alignment;
+        _queue_layout();
+    }
     Vector2 get_minimum_size() const override;
 
 protected:
@@ -18,6 +22,7 @@ protected:
 
 private:
     bool _vertical;
+    AlignmentMode _alignment = ALIGNMENT_BEGIN;
 };
 
 class HBoxContainer : public BoxContainer {

@@ -53,7 +53,7 @@ Vector2 Button::get_minimum_size() const {
     int size = get_theme_font_size("font_size");
     Vector2 text_size = (font && !_text.empty()) ? font->get_string_size(_text, size) : Vector2();
     if (font && _text.empty()) text_size.y = font->get_height(size);
-    Vector2 icon_size = (_icon && !expand_icon) ? _icon->get_size() : Vector2();
+    Vector2 icon_size = (_icon && !_expand_icon) ? _icon->get_size() : Vector2();
     float gap = (!_text.empty() && _icon) ? static_cast<float>(get_theme_constant("h_separation")) : 0.0f;
     Vector2 content(text_size.x + icon_size.x + gap, std::max(text_size.y, icon_size.y));
     return (content + get_theme_stylebox("normal")->get_minimum_size()).round();
@@ -72,7 +72,7 @@ void Button::_draw() {
     Vector2 icon_size;
     if (_icon) {
         icon_size = _icon->get_size();
-        if (expand_icon && icon_size.y > 0) icon_size = icon_size * (content.size.y / icon_size.y);
+        if (_expand_icon && icon_size.y > 0) icon_size = icon_size * (content.size.y / icon_size.y);
     }
     float gap = (!_text.empty() && _icon) ? static_cast<float>(get_theme_constant("h_separation")) : 0.0f;
     float total = icon_size.x + gap + text_w;

@@ -23,7 +23,11 @@ public:
     }
     HorizontalAlignment alignment = HORIZONTAL_ALIGNMENT_CENTER;
     // Shrink the icon to the button's height instead of drawing it at its own size.
-    bool expand_icon = false;
+    bool is_expand_icon() const { return _expand_icon; }
+    void set_expand_icon(bool expand) {
+        _expand_icon = expand;
+        update_minimum_size();
+    }
 
     Vector2 get_minimum_size() const override;
     void _draw() override;
@@ -39,4 +43,5 @@ private:
     String _text;
     std::shared_ptr<Texture2D> _icon;
     bool _flat = false;
+    bool _expand_icon = false;
 };

@@ -56,17 +56,45 @@ void preset_offsets(float a_begin, float a_end, float size, float margin, float&
 }  // namespace
 
 Control::Control() {
+    _tell_redraws = true;
     // Connected here rather than in _enter_tree, so a subclass that overrides the hook cannot cut the
-    // control off from the interface's focus and hover.
-    tree_entered.connect([this] { Gui::of(get_tree())->_control_entered(this); }, this);
-    tree_exiting.connect(
+    // control off from the interface's focus, hover and layout.
+    tree_entered.connect(
         [this] {
-            if (Gui* gui = Gui::find(get_tree())) gui->_control_leaving(this);
+            _gui = Gui::of(get_tree());
+            _gui->_control_entered(this);
         },
         this);
+    _leaving_link = tree_exiting.connect(
+        [this] {
+            if (_gui) _gui->_control_leaving(this);
+            _gui = nullptr;
+        },
+        this);
+    visibility_changed.connect([this] { _queue_layout(); }, this);
+    child_order_changed.connect([this] { _queue_layout(); }, this);
 }
 
-Control::~Control() = default;
+Control::~Control() {
+    // Deleted straight out of a tree, the node leaves it only in ~Node, when this part is gone: it
+    // leaves the interface now.
+    if (!_gui) return;
+    tree_exiting.disconnect(_leaving_link);
+    _gui->_control_leaving(this);
+    _gui = nullptr;
+}
+
+void Control::_queue_layout() {
+    if (_gui) _gui->_queue_layout(this);
+}
+
+void Control::_redraw_queued() {
+    if (_gui) _gui->_redraw_queued(this);
+}
+
+void Control::_placed(const std::array<float, 4>& anchor, const std::array<float, 4>& offset) {
+    if (_gui && !_gui->is_laying_out() && (anchor != _anchor || offset != _offset)) _gui->_queue_layout(this);
+}
 
 void Control::_enter_tree() {}
 void Control::_exit_tree() {}
@@ -78,16 +106,21 @@ Vector2 Control::get_parent_area_size() const {
 }
 
 void Control::set_anchor(Side side, float anchor, bool keep_offset) {
+    const auto was_anchor = _anchor;
+    const auto was_offset = _offset;
     Vector2 parent = get_parent_area_size();
     float extent = (side == SIDE_LEFT || side == SIDE_RIGHT) ? parent.x : parent.y;
     if (!keep_offset) _offset[side] -= (anchor - _anchor[side]) * extent;
     _anchor[side] = anchor;
     _compute_rect(parent);
+    _placed(was_anchor, was_offset);
 }
 
 void Control::set_offset(Side side, float offset) {
+    const auto was_offset = _offset;
     _offset[side] = offset;
     _compute_rect(get_parent_area_size());
+    _placed(_anchor, was_offset);
 }
 
 void Control::set_anchors_preset(LayoutPreset preset, bool keep_offsets) {
@@ -100,27 +133,34 @@ void Control::set_anchors_preset(LayoutPreset preset, bool keep_offsets) {
 
 void Control::set_offsets_preset(LayoutPreset preset, int margin) {
     const PresetAnchors& p = PRESETS[preset];
+    const auto was_offset = _offset;
     Vector2 size = get_combined_minimum_size();
     float m = static_cast<float>(margin);
     preset_offsets(p.l, p.r, size.x, m, _offset[SIDE_LEFT], _offset[SIDE_RIGHT]);
     preset_offsets(p.t, p.b, size.y, m, _offset[SIDE_TOP], _offset[SIDE_BOTTOM]);
     _compute_rect(get_parent_area_size());
+    _placed(_anchor, was_offset);
 }
 
 void Control::set_anchors_and_offsets_preset(LayoutPreset preset, int margin) {
     const PresetAnchors& p = PRESETS[preset];
+    const auto was_anchor = _anchor;
+    const auto was_offset = _offset;
     _anchor = {p.l, p.t, p.r, p.b};
     set_offsets_preset(preset, margin);
+    _placed(was_anchor, was_offset);
 }
 
 void Control::set_position(Vector2 position) {
     Vector2 parent = get_parent_area_size();
     Vector2 size = _size;
+    const auto was_offset = _offset;
     _offset[SIDE_LEFT] = position.x - _anchor[SIDE_LEFT] * parent.x;
     _offset[SIDE_TOP] = position.y - _anchor[SIDE_TOP] * parent.y;
     _offset[SIDE_RIGHT] = position.x + size.x - _anchor[SIDE_RIGHT] * parent.x;
     _offset[SIDE_BOTTOM] = position.y + size.y - _anchor[SIDE_BOTTOM] * parent.y;
     _compute_rect(parent);
+    _placed(_anchor, was_offset);
 }
 
 void Control::set_size(Vector2 size) {
@@ -128,9 +168,11 @@ void Control::set_size(Vector2 size) {
 }
 
 void Control::_apply_size(Vector2 size, Vector2 parent) {
+    const auto was_offset = _offset;
     _offset[SIDE_RIGHT] = _pos.x + size.x - _anchor[SIDE_RIGHT] * parent.x;
     _offset[SIDE_BOTTOM] = _pos.y + size.y - _anchor[SIDE_BOTTOM] * parent.y;
     _compute_rect(parent);
+    _placed(_anchor, was_offset);
 }
 
 void Control::set_global_position(Vector2 position) {
@@ -140,11 +182,13 @@ void Control::set_global_position(Vector2 position) {
 
 void Control::_set_rect(Rect2 rect) {
     Vector2 parent = get_parent_area_size();
+    const auto was_offset = _offset;
     _offset[SIDE_LEFT] = rect.position.x - _anchor[SIDE_LEFT] * parent.x;
     _offset[SIDE_TOP] = rect.position.y - _anchor[SIDE_TOP] * parent.y;
     _offset[SIDE_RIGHT] = rect.end().x - _anchor[SIDE_RIGHT] * parent.x;
     _offset[SIDE_BOTTOM] = rect.end().y - _anchor[SIDE_BOTTOM] * parent.y;
     _compute_rect(parent);
+    _placed(_anchor, was_offset);
 }
 
 void Control::_compute_rect(Vector2 parent) {
@@ -178,6 +222,7 @@ Vector2 Control::get_combined_minimum_size() const {
 
 void Control::update_minimum_size() {
     queue_redraw();
+    _queue_layout();
     minimum_size_changed.emit();
 }
 
@@ -236,6 +281,19 @@ void Control::accept_event() {
 
 // ---- theme ----
 
+void Control::set_theme(std::shared_ptr<Theme> theme) {
+    _theme = std::move(theme);
+    queue_redraw();
+    // Everything below reads it: the outermost control's pass reaches all of them.
+    _queue_layout();
+}
+
+void Control::set_theme_type_variation(const StringName& type) {
+    if (type == _theme_type_variation) return;
+    _theme_type_variation = type;
+    update_minimum_size();
+}
+
 void Control::add_theme_color_override(const StringName& n, Color c) {
     _color_overrides[n] = c;
     queue_redraw();
@@ -267,7 +325,7 @@ std::vector<StringName> Control::_theme_types(const StringName& type) const {
         types.push_back(type);
         return types;
     }
-    if (!theme_type_variation.empty()) types.push_back(theme_type_variation);
+    if (!_theme_type_variation.empty()) types.push_back(_theme_type_variation);
     static const StringName CONTROL("Control");
     for (const ClassInfo* c = &get_class_info(); c; c = c->parent()) {
         types.push_back(c->name());
@@ -335,8 +393,8 @@ int Control::get_theme_font_size(const StringName& name, const StringName& type)
             out))
         return out;
     for (const Node* n = this; n; n = n->get_parent())
-        if (auto* c = class_cast<Control>(n); c && c->_theme) return c->_theme->default_font_size;
-    return Theme::get_default()->default_font_size;
+        if (auto* c = class_cast<Control>(n); c && c->_theme) return c->_theme->get_default_font_size();
+    return Theme::get_default()->get_default_font_size();
 }
 
 std::shared_ptr<Font> Control::get_theme_font(const StringName& name, const StringName& type) const {
@@ -350,9 +408,9 @@ std::shared_ptr<Font> Control::get_theme_font(const StringName& name, const Stri
             out))
         return out;
     for (const Node* n = this; n; n = n->get_parent())
-        if (auto* c = class_cast<Control>(n); c && c->_theme && c->_theme->default_font)
-            return c->_theme->default_font;
-    return Theme::get_default()->default_font;
+        if (auto* c = class_cast<Control>(n); c && c->_theme && c->_theme->get_default_font())
+            return c->_theme->get_default_font();
+    return Theme::get_default()->get_default_font();
 }
 
 std::shared_ptr<StyleBox> Control::get_theme_stylebox(const StringName& name, const StringName& type) const {

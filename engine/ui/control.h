@@ -7,6 +7,8 @@
 #include "engine/scene/canvas_item.h"
 #include "engine/ui/theme.h"
 
+class Gui;
+
 // A rectangle of the interface: placed by anchors and offsets against its parent (or the viewport),
 // sized at least to its minimum, laid out by containers, and hit by the pointer in window pixels.
 class Control : public CanvasItem {
@@ -130,13 +132,11 @@ public:
     virtual void _gui_input(const InputEventRef& /*event*/) {}
 
     // ---- theme ----
-    void set_theme(std::shared_ptr<Theme> theme) {
-        _theme = std::move(theme);
-        queue_redraw();
-    }
+    void set_theme(std::shared_ptr<Theme> theme);
     std::shared_ptr<Theme> get_theme() const { return _theme; }
     // The kind the control looks itself up under in themes; its class name unless set.
-    StringName theme_type_variation;
+    const StringName& get_theme_type_variation() const { return _theme_type_variation; }
+    void set_theme_type_variation(const StringName& type);
     void add_theme_color_override(const StringName& name, Color c);
     void add_theme_constant_override(const StringName& name, int v);
     void add_theme_font_size_override(const StringName& name, int v);
@@ -152,7 +152,7 @@ public:
     bool has_theme_stylebox(const StringName& name, const StringName& type = StringName()) const;
 
     // Lays out this control and everything below it against its parent area (the interface does it after
-    // every frame; tests call it after changing things).
+    // a frame that changed something it reads; tests call it after changing things).
     void update_layout();
     // Places the control at a rectangle of its parent; containers place their children with it.
     void _set_rect(Rect2 rect);
@@ -175,6 +175,10 @@ protected:
     friend class Gui;
     // Called when the size changed by layout or by a caller.
     virtual void _resized() {}
+    // Asks the interface to lay out the outermost control above this one again after the frame: for every
+    // change to what a layout pass reads.
+    void _queue_layout();
+    void _redraw_queued() override;
     void _layout_pass(Vector2 parent_size);
     virtual void _layout_children() {}
     // The chain of kinds themes are searched under, most specific first.
@@ -186,6 +190,10 @@ protected:
 private:
     void _compute_rect(Vector2 parent_size);
     void _apply_size(Vector2 size, Vector2 parent_size);
+    // After a caller changed the anchors or offsets (given as they were before): a container must put
+    // its child back, and children anchored to the control follow its new size. The interface's own
+    // pass places controls without asking for another.
+    void _placed(const std::array<float, 4>& anchor, const std::array<float, 4>& offset);
 
     std::array<float, 4> _anchor{0, 0, 0, 0};
     std::array<float, 4> _offset{0, 0, 0, 0};
@@ -202,6 +210,11 @@ private:
     FocusMode _focus_mode = FOCUS_NONE;
     CursorShape _cursor = CURSOR_ARROW;
     std::shared_ptr<Theme> _theme;
+    StringName _theme_type_variation;
+    // The interface of the tree the control is in, and whether its layout is asked for there.
+    Gui* _gui = nullptr;
+    bool _layout_queued = false;
+    ConnectionId _leaving_link = 0;
     std::map<StringName, Color> _color_overrides;
     std::map<StringName, int> _constant_overrides;
     std::map<StringName, int> _font_size_overrides;

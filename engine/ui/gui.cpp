@@ -9,6 +9,7 @@
 #include "engine/input/input_event_mouse_motion.h"
 #include "engine/scene/canvas_layer.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/scene/viewport.h"
 #include "engine/ui/control.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel_container.h"
@@ -63,6 +64,7 @@ bool inside_clips(const Control* c, Vector2 viewport_pos) {
 Gui::Gui(SceneTree* tree) : _tree(tree) {
     tree->gui_input_hook = [this](const InputEventRef& e) { return handle(e); };
     tree->frame_ended.connect([this] { _frame(); });
+    tree->get_root_viewport()->size_changed.connect([this] { _everything = true; });
 }
 
 Gui::~Gui() = default;
@@ -96,10 +98,14 @@ void Gui::set_focus(Control* control) {
 
 void Gui::_control_entered(Control* control) {
     _controls.push_back(control);
+    _queue_layout(control);
 }
 
 void Gui::_control_leaving(Control* control) {
     _controls.erase(std::remove(_controls.begin(), _controls.end(), control), _controls.end());
+    // What it leaves is arranged without it; it is asked for again wherever it enters next.
+    control->_layout_queued = false;
+    if (Node* parent = control->get_parent()) _queue_layout(parent);
     if (_focus.get() == control) set_focus(nullptr);
     if (_hover.get() == control) _hover.reset();
     if (_capture.get() == control) _capture.reset();
@@ -156,38 +162,115 @@ std::vector<int> tree_path(const Node* n) {
 
 }  // namespace
 
-std::vector<Control*> Gui::_layout_roots() const {
-    // A control lays out its whole subtree of controls, so only the outermost ones are laid out; one
-    // below any other control is reached through it or not at all, and one under a hidden layer waits.
-    std::vector<Control*> outermost;
-    for (Control* c : _controls) {
-        bool reached = true;
-        for (const Node* n = c->get_parent(); n && reached; n = n->get_parent()) {
-            if (class_cast<Control>(n)) reached = false;
-            if (auto* layer = class_cast<CanvasLayer>(n); layer && !layer->is_visible()) reached = false;
-        }
-        if (reached) outermost.push_back(c);
+namespace {
+
+// The outermost control at or above `from` (nullptr: none), and whether a hidden layer holds it.
+Control* outermost(Node* from, bool& hidden) {
+    Control* top = nullptr;
+    hidden = false;
+    for (Node* n = from; n; n = n->get_parent()) {
+        if (auto* c = class_cast<Control>(n)) top = c;
+        if (auto* layer = class_cast<CanvasLayer>(n); layer && !layer->is_visible()) hidden = true;
     }
-    if (outermost.size() < 2) return outermost;
-    // A walk that takes the last child first meets them in the reverse of tree order.
-    std::vector<std::pair<std::vector<int>, Control*>> placed;
-    placed.reserve(outermost.size());
-    for (Control* c : outermost) placed.emplace_back(tree_path(c), c);
-    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t i = 0; i < placed.size(); ++i) outermost[i] = placed[i].second;
-    return outermost;
+    return top;
+}
+
+}  // namespace
+
+void Gui::_queue_layout(Node* from) {
+    Control* top = nullptr;
+    for (Node* n = from; n; n = n->get_parent()) {
+        if (auto* c = class_cast<Control>(n)) {
+            // Asked already: the pass finds the outermost control above it then.
+            if (c->_layout_queued) return;
+            top = c;
+        }
+    }
+    if (top) _queue_root(top);
+}
+
+void Gui::_queue_root(Control* root) {
+    root->_layout_queued = true;
+    _queued.push_back(root->get_instance_id());
+}
+
+void Gui::_redraw_queued(Control* control) {
+    // The pass itself redraws what it resizes.
+    if (!_laying_out) _queue_layout(control);
+}
+
+std::vector<Control*> Gui::_every_root() {
+    for (ObjectID id : _queued)
+        if (auto* c = class_cast<Control>(ObjectDB::get(id)); c && c->get_tree() == _tree)
+            c->_layout_queued = false;
+    _queued.clear();
+    // A control lays out its whole subtree of controls, so only the outermost ones are laid out; one
+    // below any other control is reached through it or not at all.
+    std::vector<Control*> roots;
+    for (Control* c : _controls) {
+        bool hidden = false;
+        if (outermost(c, hidden) != c) continue;
+        if (hidden)
+            _queue_root(c);
+        else
+            roots.push_back(c);
+    }
+    return roots;
+}
+
+std::vector<Control*> Gui::_queued_roots() {
+    std::vector<ObjectID> queued;
+    queued.swap(_queued);
+    std::vector<Control*> roots;
+    for (ObjectID id : queued) {
+        auto* c = class_cast<Control>(ObjectDB::get(id));
+        if (!c || c->get_tree() != _tree) continue;
+        c->_layout_queued = false;
+        bool hidden = false;
+        Control* top = outermost(c, hidden);
+        if (std::find(roots.begin(), roots.end(), top) != roots.end()) continue;
+        if (hidden) {
+            if (!top->_layout_queued) _queue_root(top);
+        } else {
+            roots.push_back(top);
+        }
+    }
+    return roots;
 }
 
 void Gui::layout() {
-    // Runs every frame and on every pointer event: with no interface in the tree there is nothing to lay
-    // out. It starts from the controls themselves: a walk of the whole tree would cost as much as the
-    // world, which is mostly things that are not controls.
-    if (_controls.empty()) return;
-    std::vector<ObjectID> roots;
-    for (Control* c : _layout_roots()) roots.push_back(c->get_instance_id());
+    // Runs every frame and on every pointer event: only the outermost controls something under them
+    // changed for (or all, after the window or a theme changed) are laid out; a still interface, or
+    // none, costs nothing.
+    if (_controls.empty()) {
+        _queued.clear();
+        return;
+    }
+    if (Theme::revision() != _theme_revision) {
+        _theme_revision = Theme::revision();
+        _everything = true;
+    }
+    if (!_everything && _queued.empty()) return;
+    std::vector<Control*> roots = _everything ? _every_root() : _queued_roots();
+    _everything = false;
+    if (roots.size() > 1) {
+        // A walk that takes the last child first meets them in the reverse of tree order.
+        std::vector<std::pair<std::vector<int>, Control*>> placed;
+        placed.reserve(roots.size());
+        for (Control* c : roots) placed.emplace_back(tree_path(c), c);
+        std::sort(placed.begin(), placed.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (size_t i = 0; i < placed.size(); ++i) roots[i] = placed[i].second;
+    }
+    std::vector<ObjectID> ids;
+    ids.reserve(roots.size());
+    for (Control* c : roots) ids.push_back(c->get_instance_id());
+    const bool nested = _laying_out;
+    _laying_out = true;
     // Asked again before each: a layout pass may free controls.
-    for (ObjectID id : roots)
+    for (ObjectID id : ids)
         if (auto* c = class_cast<Control>(ObjectDB::get(id)); c && c->is_inside_tree()) c->update_layout();
+    _laying_out = nested;
 }
 
 void Gui::_frame() {

@@ -7,12 +7,14 @@
 #include "engine/input/input_event.h"
 
 class Control;
+class Node;
 class SceneTree;
 class CanvasLayer;
 
 // The interface of one tree: which control the pointer is over, which one holds the pointer while a
 // button is down, which one has the keyboard focus, and the tooltip. It takes input between the nodes'
-// _input and _unhandled_input, and lays every control out after each frame.
+// _input and _unhandled_input, and after each frame (and before each pointer event) lays out again the
+// outermost controls that something under them asked it to: a still interface costs nothing.
 class Gui {
 public:
     explicit Gui(SceneTree* tree);
@@ -31,7 +33,9 @@ public:
     Control* control_at(Vector2 viewport_position) const;
     // Every visible control, bottom to top in drawing order.
     std::vector<Control*> controls_in_draw_order() const;
+    // Lays out what was asked for since the last time.
     void layout();
+    bool is_laying_out() const { return _laying_out; }
     // The tree's hook: true when the interface used the event.
     bool handle(const InputEventRef& event);
 
@@ -40,6 +44,10 @@ public:
 
     void _control_entered(Control* control);
     void _control_leaving(Control* control);
+    // The outermost control at or above `from` is laid out again on the next pass.
+    void _queue_layout(Node* from);
+    // A redraw a control asked for outside a layout pass: whatever changed may move it too.
+    void _redraw_queued(Control* control);
 
 private:
     bool _handle_mouse(const InputEventRef& event, Vector2 position, bool is_button, bool pressed);
@@ -49,8 +57,11 @@ private:
     Control* _next_in_order(Control* from, bool forward) const;
     void _set_hover(Control* control);
     void _frame();
-    // The controls that lay out the rest, in the order a walk of the tree meets them.
-    std::vector<Control*> _layout_roots() const;
+    // The outermost controls to lay out now, taken off the queue. One under a hidden layer is queued
+    // again: it waits until it shows.
+    std::vector<Control*> _every_root();
+    std::vector<Control*> _queued_roots();
+    void _queue_root(Control* root);
     void _show_tooltip();
     void _hide_tooltip();
 
@@ -66,4 +77,10 @@ private:
     std::vector<Control*> _controls;
     Vector2 _mouse;
     double _hover_time = 0.0;
+    // Outermost controls (or controls that were, when they asked) waiting to be laid out.
+    std::vector<ObjectID> _queued;
+    // Everything is laid out on the next pass: the window's size or a theme changed.
+    bool _everything = true;
+    uint64_t _theme_revision = 0;
+    bool _laying_out = false;
 };

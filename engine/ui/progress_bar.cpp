@@ -13,7 +13,7 @@ ProgressBar::ProgressBar() {
 
 Vector2 ProgressBar::get_minimum_size() const {
     Vector2 m = get_theme_stylebox("background")->get_minimum_size();
-    if (show_percentage) {
+    if (_show_percentage) {
         auto font = get_theme_font("font");
         if (font) m.y = std::max(m.y, font->get_height(get_theme_font_size("font_size")));
     }
@@ -40,7 +40,7 @@ void ProgressBar::_draw() {
             break;
     }
     if (fill.size.x > 0 && fill.size.y > 0) get_theme_stylebox("fill")->draw(*this, fill);
-    if (!show_percentage) return;
+    if (!_show_percentage) return;
     auto font = get_theme_font("font");
     if (!font) return;
     int fs = get_theme_font_size("font_size");

@@ -37,11 +37,11 @@ Vector2 ScrollContainer::get_minimum_size() const {
     if (content) {
         Vector2 cm = content->get_combined_minimum_size();
         // Only a direction that cannot scroll needs the content's whole size.
-        if (horizontal_scroll_mode == SCROLL_MODE_DISABLED) m.x = cm.x;
-        if (vertical_scroll_mode == SCROLL_MODE_DISABLED) m.y = cm.y;
+        if (_h_mode == SCROLL_MODE_DISABLED) m.x = cm.x;
+        if (_v_mode == SCROLL_MODE_DISABLED) m.y = cm.y;
     }
-    if (vertical_scroll_mode == SCROLL_MODE_SHOW_ALWAYS) m.x += _vbar->get_combined_minimum_size().x;
-    if (horizontal_scroll_mode == SCROLL_MODE_SHOW_ALWAYS) m.y += _hbar->get_combined_minimum_size().y;
+    if (_v_mode == SCROLL_MODE_SHOW_ALWAYS) m.x += _vbar->get_combined_minimum_size().x;
+    if (_h_mode == SCROLL_MODE_SHOW_ALWAYS) m.y += _hbar->get_combined_minimum_size().y;
     return m;
 }
 
@@ -71,14 +71,13 @@ void ScrollContainer::_sort() {
     };
     float vbar_w = _vbar->get_combined_minimum_size().x;
     float hbar_h = _hbar->get_combined_minimum_size().y;
-    bool v = shows(vertical_scroll_mode, cm.y > size.y);
-    bool h = shows(horizontal_scroll_mode, cm.x > size.x - (v ? vbar_w : 0));
-    if (!v) v = shows(vertical_scroll_mode, cm.y > size.y - (h ? hbar_h : 0));
+    bool v = shows(_v_mode, cm.y > size.y);
+    bool h = shows(_h_mode, cm.x > size.x - (v ? vbar_w : 0));
+    if (!v) v = shows(_v_mode, cm.y > size.y - (h ? hbar_h : 0));
     _view = Vector2(size.x - (v ? vbar_w : 0), size.y - (h ? hbar_h : 0));
     // The content fills the view where it may, and is at least its minimum.
-    _content_size =
-        Vector2(horizontal_scroll_mode == SCROLL_MODE_DISABLED ? _view.x : std::max(cm.x, _view.x),
-                vertical_scroll_mode == SCROLL_MODE_DISABLED ? _view.y : std::max(cm.y, _view.y));
+    _content_size = Vector2(_h_mode == SCROLL_MODE_DISABLED ? _view.x : std::max(cm.x, _view.x),
+                            _v_mode == SCROLL_MODE_DISABLED ? _view.y : std::max(cm.y, _view.y));
     _hbar->set_visible(h);
     _vbar->set_visible(v);
     _hbar->set_max(_content_size.x);
@@ -116,11 +115,10 @@ void ScrollContainer::_gui_input(const InputEventRef& event) {
             bool back =
                 b->button_index == MOUSE_BUTTON_WHEEL_UP || b->button_index == MOUSE_BUTTON_WHEEL_LEFT;
             // Shift turns the wheel sideways, as lists that scroll both ways expect.
-            bool sideways =
-                wheel_h || (b->modifiers & KEY_MASK_SHIFT) || vertical_scroll_mode == SCROLL_MODE_DISABLED;
-            if (sideways && horizontal_scroll_mode != SCROLL_MODE_DISABLED)
+            bool sideways = wheel_h || (b->modifiers & KEY_MASK_SHIFT) || _v_mode == SCROLL_MODE_DISABLED;
+            if (sideways && _h_mode != SCROLL_MODE_DISABLED)
                 set_h_scroll(get_h_scroll() + (back ? -step : step));
-            else if (vertical_scroll_mode != SCROLL_MODE_DISABLED)
+            else if (_v_mode != SCROLL_MODE_DISABLED)
                 set_v_scroll(get_v_scroll() + (back ? -step : step));
             accept_event();
             return;

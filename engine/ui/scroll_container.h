@@ -17,8 +17,16 @@ public:
     };
     ScrollContainer();
 
-    ScrollMode horizontal_scroll_mode = SCROLL_MODE_AUTO;
-    ScrollMode vertical_scroll_mode = SCROLL_MODE_AUTO;
+    ScrollMode get_horizontal_scroll_mode() const { return _h_mode; }
+    void set_horizontal_scroll_mode(ScrollMode mode) {
+        _h_mode = mode;
+        update_minimum_size();
+    }
+    ScrollMode get_vertical_scroll_mode() const { return _v_mode; }
+    void set_vertical_scroll_mode(ScrollMode mode) {
+        _v_mode = mode;
+        update_minimum_size();
+    }
     float get_h_scroll() const;
     void set_h_scroll(float value);
     float get_v_scroll() const;
@@ -41,6 +49,8 @@ private:
     void queue_sort_now();
     ScrollBar* _hbar;
     ScrollBar* _vbar;
+    ScrollMode _h_mode = SCROLL_MODE_AUTO;
+    ScrollMode _v_mode = SCROLL_MODE_AUTO;
     Vector2 _content_size;
     Vector2 _view;
     bool _dragging = false;

@@ -27,8 +27,8 @@ std::shared_ptr<StyleBoxFlat> flat(Color bg, Color border, int border_w, int rad
 
 std::shared_ptr<Theme> build_default() {
     auto t = std::make_shared<Theme>();
-    t->default_font = ResourceLoader::load<Font>("assets/fonts/Lato-Regular.ttf");
-    t->default_font_size = 16;
+    t->set_default_font(ResourceLoader::load<Font>("assets/fonts/Lato-Regular.ttf"));
+    t->set_default_font_size(16);
     const Color text(0.88f, 0.86f, 0.80f);
     const Color muted(0.55f, 0.54f, 0.50f);
     const Color panel(0.10f, 0.10f, 0.12f, 0.92f);
@@ -113,4 +113,20 @@ std::shared_ptr<Theme> Theme::get_default() {
 
 void Theme::set_default(std::shared_ptr<Theme> theme) {
     default_slot() = std::move(theme);
+    _changed();
+}
+
+namespace {
+uint64_t& revision_count() {
+    static uint64_t count = 0;
+    return count;
+}
+}  // namespace
+
+uint64_t Theme::revision() {
+    return revision_count();
+}
+
+void Theme::_changed() {
+    ++revision_count();
 }

@@ -65,7 +65,7 @@ std::shared_ptr<StyleBoxFlat> flat(Color fill) {
 
 ProgressBar* bar(std::shared_ptr<StyleBox> background, std::shared_ptr<StyleBox> fill, Vector2 size) {
     auto* b = new ProgressBar();
-    b->show_percentage = false;
+    b->set_show_percentage(false);
     b->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
     b->add_theme_stylebox_override("background", std::move(background));
     b->add_theme_stylebox_override("fill", std::move(fill));

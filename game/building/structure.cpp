@@ -228,7 +228,7 @@ void Structure::_show_health() {
         _bar_holder->set_z_index(1);
         _bar_holder->set_position(Vector2(-BAR_SIZE.x / 2.0f, static_cast<float>(_bar_height())));
         _bar = new ProgressBar();
-        _bar->show_percentage = false;
+        _bar->set_show_percentage(false);
         _bar->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
         _bar->add_theme_stylebox_override("background", flat(BAR_BACKGROUND));
         _bar->add_theme_stylebox_override("fill", flat(BAR_FILL));

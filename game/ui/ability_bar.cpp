@@ -104,7 +104,7 @@ void AbilityBar::_build_slot(Slot& s, size_t index) {
     s.cooldown->set_min(0.0);
     s.cooldown->set_max(1.0);
     s.cooldown->set_value(1.0);
-    s.cooldown->show_percentage = false;
+    s.cooldown->set_show_percentage(false);
     s.cooldown->set_mouse_filter(MOUSE_FILTER_IGNORE);
     s.cooldown->add_theme_stylebox_override("background", flat(COOLDOWN_TRACK, 2));
     s.cooldown->add_theme_stylebox_override("fill", flat(COOLDOWN_FILL, 2));

@@ -220,7 +220,7 @@ Button* CallingScreen::_offer(const StringName& boon, int64_t cost, bool bought,
 
     auto* content = new VBoxContainer();
     content->add_theme_constant_override("separation", 1);
-    content->alignment = BoxContainer::ALIGNMENT_CENTER;
+    content->set_alignment(BoxContainer::ALIGNMENT_CENTER);
     content->set_mouse_filter(MOUSE_FILTER_IGNORE);
     button->add_child(content);
     content->set_anchors_and_offsets_preset(PRESET_FULL_RECT, 4);

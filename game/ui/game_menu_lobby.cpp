@@ -45,7 +45,7 @@ void GameMenu::_build_lobby() {
     centre->add_child(_lobby_panel);
     _lobby_area = new ScrollContainer();
     _lobby_area->set_name("LobbyArea");
-    _lobby_area->horizontal_scroll_mode = ScrollContainer::SCROLL_MODE_DISABLED;
+    _lobby_area->set_horizontal_scroll_mode(ScrollContainer::SCROLL_MODE_DISABLED);
     _lobby_area->set_custom_minimum_size(LOBBY_AREA);
     _lobby_panel->add_child(_lobby_area);
     auto* margin = new MarginContainer();

@@ -173,7 +173,7 @@ Hud* Hud::make_scene() {
     auto* bottom = new VBoxContainer();
     bottom->set_name("Bottom");
     ignoring(bottom);
-    bottom->alignment = BoxContainer::ALIGNMENT_END;
+    bottom->set_alignment(BoxContainer::ALIGNMENT_END);
     bottom->add_theme_constant_override("separation", 2);
     layout->add_child(bottom);
     _hang(bottom, Vector2(0, 1), Vector2(0, 1), Vector2(EDGE, -BOTTOM_GAP - BOTTOM_HEIGHT),

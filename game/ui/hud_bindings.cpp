@@ -52,7 +52,7 @@ HBoxContainer* centred_row(const char* name, Control* widget) {
     auto* row = new HBoxContainer();
     row->set_name(name);
     row->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-    row->alignment = BoxContainer::ALIGNMENT_CENTER;
+    row->set_alignment(BoxContainer::ALIGNMENT_CENTER);
     row->add_child(widget);
     return row;
 }
@@ -128,7 +128,7 @@ void Hud::bind_building(Builder* builder) {
     auto* dock = new VBoxContainer();
     dock->set_name("BuildDock");
     dock->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-    dock->alignment = BoxContainer::ALIGNMENT_END;
+    dock->set_alignment(BoxContainer::ALIGNMENT_END);
     _holder()->add_child(dock);
     // The dock's foot stays on the screen, so the bar's last line is never cut.
     _hang(dock, Vector2(0, 1), Vector2(1, 1), Vector2(0, -DOCK_TOP), Vector2(0, -DOCK_GAP));

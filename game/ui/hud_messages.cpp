@@ -170,7 +170,7 @@ void Hud::_build_chapter_card() {
     auto* card = new VBoxContainer();
     card->set_name("ChapterCard");
     card->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-    card->alignment = BoxContainer::ALIGNMENT_CENTER;
+    card->set_alignment(BoxContainer::ALIGNMENT_CENTER);
     // The card opens the run behind the title's last page and a pause alike.
     card->set_process_mode(PROCESS_MODE_ALWAYS);
     Label* line = UiStyle::label(CHAPTER_LINE, 12, NIGHTMARE_ACCENT);

@@ -158,7 +158,7 @@ void LetterPanel::_build() {
 
     _scroll = new ScrollContainer();
     _scroll->set_name("Scroll");
-    _scroll->horizontal_scroll_mode = ScrollContainer::SCROLL_MODE_DISABLED;
+    _scroll->set_horizontal_scroll_mode(ScrollContainer::SCROLL_MODE_DISABLED);
     _scroll->set_focus_mode(Control::FOCUS_NONE);
     _scroll->set_v_size_flags(Control::SIZE_EXPAND_FILL);
     column->add_child(_scroll);

@@ -149,7 +149,7 @@ Control* MapScreen::_build_sidebar() {
     _survey = UiStyle::label(survey_text(0.0), 26);
     side->add_child(_survey);
     _bar = new ProgressBar();
-    _bar->show_percentage = false;
+    _bar->set_show_percentage(false);
     _bar->set_min(0.0);
     _bar->set_max(100.0);
     _bar->set_custom_minimum_size(Vector2(0, 5));

@@ -45,7 +45,7 @@ NightPanel::NightPanel() {
     _night->set_horizontal_alignment(HORIZONTAL_ALIGNMENT_CENTER);
     column->add_child(_night);
     auto* row = new HBoxContainer();
-    row->alignment = BoxContainer::ALIGNMENT_CENTER;
+    row->set_alignment(BoxContainer::ALIGNMENT_CENTER);
     row->add_theme_constant_override("separation", CLOCK_GAP);
     row->set_mouse_filter(MOUSE_FILTER_IGNORE);
     _clock = UiStyle::label(String(), CLOCK_SIZE, UiStyle::ACCENT);

@@ -45,7 +45,7 @@ void TouchButton::_draw() {
     const Vector2 centre = _center - get_position();
     draw_circle(centre, radius, white.with_alpha(held ? HELD_ALPHA : IDLE_ALPHA));
     draw_arc(centre, radius, 0.0, Math::TAU, SEGMENTS + 1, white.with_alpha(RING_ALPHA), RING_WIDTH, true);
-    const std::shared_ptr<Font> font = Theme::get_default()->default_font;
+    const std::shared_ptr<Font> font = Theme::get_default()->get_default_font();
     if (!font || text.empty()) return;
     const int size = label_size();
     // Centred on the circle: the baseline sits half the text's height below the middle, less the descent.
