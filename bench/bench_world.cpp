@@ -13,8 +13,8 @@
 #include "bench/forest.h"
 #include "engine/core/pcg32.h"
 #include "engine/core/random.h"
-#include "engine/io/files.h"
 #include "engine/input/input.h"
+#include "engine/io/files.h"
 #include "engine/render/image.h"
 #include "engine/scene/camera2d.h"
 #include "engine/scene/node.h"
@@ -242,79 +242,63 @@ BENCHMARK(BM_PlayerTick)
     ->Arg(5)
     ->Unit(benchmark::kMicrosecond);
 
-// A valley as thick with obstacles as the forest at its densest, the border wood, all over: a trunk
-// every 125 px on a jittered lattice (none in the camp), and the scattered boulders, larger and rarer.
+// The valley the game grows from its seed, kept to what a fight in it needs: the scene's ground, light,
+// fog and camera, the forest as generation leaves it (trees, boulders, bushes, chests, bones, the quest's
+// pieces, the ground's dressing), the fire and the player at the camp, and the wave. The interface and the
+// rest of the run about the fight (its clock, weather, wild spawns, the Entity, music, quests, saves, the
+// atlas) are freed, so that a figure is the fight's own; BM_WholeWorld times the world with all of them.
 struct Valley {
     std::unique_ptr<SceneTree> tree = std::make_unique<SceneTree>();
+    World* world = nullptr;
     NightmareWave* wave = nullptr;
     Node* entities = nullptr;
-    int obstacles = 0;
+    Campfire* fire = nullptr;
+    Player* player = nullptr;
+    int obstacles = 0;  // the static bodies among the entities
 };
 
-std::unique_ptr<Valley> grow_valley(bool with_services = false) {
+std::unique_ptr<Valley> grow_valley() {
     auto valley = std::make_unique<Valley>();
-    // The wave hears the realm only when the services stand before it enters the tree.
-    if (with_services) Services::install(*valley->tree);
-    Node* world = new Node();
-    world->set_name("World");
-    valley->tree->get_root()->add_child(world);
-    valley->wave = new NightmareWave();
-    valley->wave->set_name("NightmareWave");
-    world->add_child(valley->wave);
-    Node* entities = new Node();
-    entities->set_name("Entities");
-    world->add_child(entities);
-    Pcg32 rng(104729);
-    const Rect2 area = MapArea::RECT.grow(-220.0f);
-    for (float y = area.position.y; y < area.end().y; y += 125.0f)
-        for (float x = area.position.x; x < area.end().x; x += 125.0f) {
-            const Vector2 at(x + float(rng.randf_range(-40, 40)), y + float(rng.randf_range(-40, 40)));
-            if (at.length() < 378.0f) continue;
-            bench_forest::place<StaticBody2D>(entities,
-                                              std::make_shared<CircleShape2D>(float(rng.randf_range(12, 20))),
-                                              at, 0.0, bench_forest::WORLD, 0);
-            ++valley->obstacles;
-        }
-    for (int i = 0; i < 130; ++i) {
-        const Vector2 at(float(rng.randf_range(area.position.x, area.end().x)),
-                         float(rng.randf_range(area.position.y, area.end().y)));
-        if (at.length() < 600.0f) continue;
-        bench_forest::place<StaticBody2D>(entities,
-                                          std::make_shared<CircleShape2D>(float(rng.randf_range(24, 36))), at,
-                                          0.0, bench_forest::WORLD, 0);
-        ++valley->obstacles;
-    }
-    valley->entities = entities;
+    World::set_flag(valley->tree.get(), World::SKIP_TITLE);
+    valley->world = bench_forest::grow_generated_forest(*valley->tree);
+    if (!valley->world) return valley;
+    static const char* const KEPT[] = {"Ground",           "Clearing",          "Entities",
+                                       "Camera",           "RealmLighting",     "NightmareSmoke",
+                                       "NightmareFogVeil", "ForestEnvironment", "NightmareWave"};
+    std::vector<Node*> dropped;
+    for (Node* child : valley->world->get_children())
+        if (std::none_of(std::begin(KEPT), std::end(KEPT),
+                         [&](const char* name) { return child->get_name() == StringName(name); }))
+            dropped.push_back(child);
+    for (Node* child : dropped) child->free();
+    valley->wave = valley->world->get_node_as<NightmareWave>("NightmareWave");
+    valley->entities = valley->world->get_node("Entities");
+    valley->fire = valley->world->get_node_as<Campfire>("Entities/Campfire");
+    valley->player = valley->world->get_node_as<Player>("Entities/Player");
+    if (valley->entities)
+        for (Node* child : valley->entities->get_children())
+            valley->obstacles += object_cast<StaticBody2D>(child) != nullptr;
     valley->tree->advance(SceneTree::PHYSICS_STEP);
     return valley;
+}
+
+// The valley grown, or a skipped case that says why not.
+bool grown(const Valley& valley, benchmark::State& state) {
+    if (valley.wave && valley.entities && valley.fire && valley.player) return true;
+    state.SkipWithError("the world did not start");
+    return false;
 }
 
 // The route grid built afresh, as at every wave start: every cell of the valley tested.
 void BM_RouteGrid_Build(benchmark::State& state) {
     std::unique_ptr<Valley> valley = grow_valley();
+    if (!grown(*valley, state)) return;
     for (auto _ : state) valley->wave->_build_grid();
     const Rect2i r = NightmareWave::region();
     state.counters["cells"] = r.get_area();
     state.counters["obstacles"] = valley->obstacles;
 }
 BENCHMARK(BM_RouteGrid_Build)->Name("BM_RouteGrid/build/254x166")->Unit(benchmark::kMillisecond);
-
-// The route grid over the forest the game generates from its seed, every cell of the valley tested.
-void BM_RouteGrid_Build_Generated(benchmark::State& state) {
-    SceneTree tree;
-    World* world = bench_forest::grow_generated_forest(tree);
-    auto* wave = world ? world->get_node_as<NightmareWave>("NightmareWave") : nullptr;
-    if (!wave) {
-        state.SkipWithError("the world did not start");
-        return;
-    }
-    for (auto _ : state) wave->_build_grid();
-    state.counters["cells"] = NightmareWave::region().get_area();
-    state.counters["children"] = double(world->get_node("Entities")->get_child_count());
-}
-BENCHMARK(BM_RouteGrid_Build_Generated)
-    ->Name("BM_RouteGrid/build/generated_forest")
-    ->Unit(benchmark::kMillisecond);
 
 // The whole start of a fresh world from seed 104729: the ground, the props, the bones, the trees and the
 // dressing, with the rest of the start (its clock, wave and Entity) around them. The figure is the time of
@@ -348,6 +332,7 @@ BENCHMARK(BM_ForestGeneration)
 // the camp, as a fresh wave asks them. The figure is the time of one route.
 void BM_RouteGrid_Burst(benchmark::State& state) {
     std::unique_ptr<Valley> valley = grow_valley();
+    if (!grown(*valley, state)) return;
     valley->wave->_build_grid();
     Pcg32 rng(29);
     std::vector<std::pair<Vector2, Vector2>> asks;
@@ -367,64 +352,71 @@ void BM_RouteGrid_Burst(benchmark::State& state) {
 }
 BENCHMARK(BM_RouteGrid_Burst)->Name("BM_RouteGrid/burst100/254x166")->Unit(benchmark::kMillisecond);
 
-// The valley as a night-29 Nightmare is about to begin: the world made current, the fire at the camp and
-// the player beside it. Answers the world root.
-Node* camp_for_night29(Valley& valley, Player* player) {
-    Node* world = valley.wave->get_parent();
-    valley.tree->set_current_scene(world);
-    auto* fire = new Campfire();
-    fire->set_name("Campfire");
-    valley.entities->add_child(fire);
-    player->set_name("Player");
-    player->set_position(Vector2(0.0f, 70.0f));
-    valley.entities->add_child(player);
-    valley.wave->level = 29;
-    return world;
-}
+// Each timed physics tick's wall time and this thread's CPU time, as the worst and the sum over every run
+// of a case: on a loaded machine a tick's wall time holds whatever ran in between, which its CPU time
+// leaves out.
+struct TickTimes {
+    using Wall = std::chrono::steady_clock;
+    double worst_ms = 0.0, total_ms = 0.0, worst_cpu_ms = 0.0, total_cpu_ms = 0.0;
+    int64_t ticks = 0;
 
-// A whole night-29 Nightmare in the densest valley: the wave rises about the camp and hunts a player who
-// stands beside the fire and fells every creature that comes within its reach, until the last kill
+    // Runs one tick, `step`, and answers its wall time in milliseconds.
+    template <class Step>
+    double time(Step&& step) {
+        const Wall::time_point begin = Wall::now();
+        const double cpu_begin = thread_cpu_ms();
+        step();
+        const double cpu_ms = thread_cpu_ms() - cpu_begin;
+        const double ms = std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
+        worst_ms = std::max(worst_ms, ms);
+        total_ms += ms;
+        worst_cpu_ms = std::max(worst_cpu_ms, cpu_ms);
+        total_cpu_ms += cpu_ms;
+        ++ticks;
+        return ms;
+    }
+
+    void report(benchmark::State& state) const {
+        const double n = ticks ? static_cast<double>(ticks) : 1.0;
+        state.counters["worst_tick_ms"] = worst_ms;
+        state.counters["mean_tick_ms"] = total_ms / n;
+        state.counters["worst_tick_cpu_ms"] = worst_cpu_ms;
+        state.counters["mean_tick_cpu_ms"] = total_cpu_ms / n;
+    }
+};
+
+// A whole night-29 Nightmare in the generated valley: the wave rises about the camp and hunts the player
+// who stands beside the fire and fells every creature that comes within its reach, until the last kill
 // ends it. Each physics tick is timed with the blows that follow it; the figure is the worst tick after
-// the start, and the start (the grid built, the ring scanned, the wave spawned) is given apart. On a loaded
-// machine a tick's wall time holds whatever ran in between, so each tick's CPU time is given beside it.
+// the start, and the start (the grid built, the ring scanned, the wave spawned) is given apart.
 void BM_Nightmare_Night29(benchmark::State& state) {
     using Wall = std::chrono::steady_clock;
-    double worst_ms = 0.0, total_ms = 0.0, start_ms = 0.0, worst_cpu_ms = 0.0, total_cpu_ms = 0.0;
-    int64_t ticks = 0, creatures = 0, unfinished = 0, over_goal = 0, fallen = 0;
+    TickTimes times;
+    double start_ms = 0.0;
+    int64_t creatures = 0, unfinished = 0, over_goal = 0, fallen = 0;
     Random::seed_shared(29);
     for (auto _ : state) {
-        std::unique_ptr<Valley> valley = grow_valley(true);
+        state.PauseTiming();
+        std::unique_ptr<Valley> valley = grow_valley();
+        if (!grown(*valley, state)) return;
         SceneTree& tree = *valley->tree;
-        auto* player = new Player();
-        Node* world = camp_for_night29(*valley, player);
-        auto* camera = new Camera2D();
-        camera->set_name("Camera");
-        world->add_child(camera);
+        Player* player = valley->player;
         NightmareWave* wave = valley->wave;
-        tree.advance(SceneTree::PHYSICS_STEP);
+        wave->level = 29;
+        state.ResumeTiming();
 
-        DimensionManager* realms = Services::dimension_manager(&tree);
-        realms->set_realm(DimensionManager::NIGHTMARE);
-        Wall::time_point begin = Wall::now();
+        Services::dimension_manager(&tree)->set_realm(DimensionManager::NIGHTMARE);
+        const Wall::time_point begin = Wall::now();
         tree.advance(SceneTree::PHYSICS_STEP);
         start_ms += std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
         creatures += wave->remaining;
 
         // Three minutes of the game's time at most; a wave still alive then is counted as unfinished.
-        for (int tick = 0; tick < 180 * SceneTree::PHYSICS_TICKS_PER_SECOND && wave->remaining > 0; ++tick) {
-            begin = Wall::now();
-            const double cpu_begin = thread_cpu_ms();
-            tree.advance(SceneTree::PHYSICS_STEP);
-            fell_within_reach(*wave, *player);
-            const double cpu_ms = thread_cpu_ms() - cpu_begin;
-            const double ms = std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
-            worst_cpu_ms = std::max(worst_cpu_ms, cpu_ms);
-            total_cpu_ms += cpu_ms;
-            worst_ms = std::max(worst_ms, ms);
-            over_goal += ms > 0.8;
-            total_ms += ms;
-            ++ticks;
-        }
+        for (int tick = 0; tick < 180 * SceneTree::PHYSICS_TICKS_PER_SECOND && wave->remaining > 0; ++tick)
+            over_goal += times.time([&] {
+                tree.advance(SceneTree::PHYSICS_STEP);
+                fell_within_reach(*wave, *player);
+            }) > 0.8;
         unfinished += wave->remaining > 0;
         fallen += player->dead;
         state.PauseTiming();
@@ -432,13 +424,10 @@ void BM_Nightmare_Night29(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["worst_tick_ms"] = worst_ms;
-    state.counters["mean_tick_ms"] = ticks ? total_ms / static_cast<double>(ticks) : 0.0;
-    state.counters["worst_tick_cpu_ms"] = worst_cpu_ms;
-    state.counters["mean_tick_cpu_ms"] = ticks ? total_cpu_ms / static_cast<double>(ticks) : 0.0;
+    times.report(state);
     state.counters["start_ms"] = start_ms / runs;
     state.counters["creatures"] = static_cast<double>(creatures) / runs;
-    state.counters["sim_s"] = static_cast<double>(ticks) * SceneTree::PHYSICS_STEP / runs;
+    state.counters["sim_s"] = static_cast<double>(times.ticks) * SceneTree::PHYSICS_STEP / runs;
     state.counters["unfinished"] = static_cast<double>(unfinished);
     // Runs in which the player fell: its creatures then give up the hunt for the fire's side, out of reach.
     state.counters["fallen"] = static_cast<double>(fallen);
@@ -451,32 +440,31 @@ BENCHMARK(BM_Nightmare_Night29)
     ->Unit(benchmark::kMillisecond);
 
 // A level-15 engineer at the fire casts Forgefire into a night-29 wave once twenty of its creatures are
-// within the skill's reach, in the dense valley: the figure is the slowest physics tick while the six
+// within the skill's reach, in the generated valley: the figure is the slowest physics tick while the six
 // volleys' 90 shots are out (the cast's own tick included), in milliseconds.
 void BM_Forgefire(benchmark::State& state) {
-    using Wall = std::chrono::steady_clock;
-    double worst_ms = 0.0, total_ms = 0.0, worst_cpu_ms = 0.0, total_cpu_ms = 0.0;
-    int64_t ticks = 0, shots = 0, near = 0;
+    TickTimes times;
+    int64_t shots = 0, near = 0;
     Random::seed_shared(29);
-    register_game_scenes();
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<Valley> valley = grow_valley(true);
+        std::unique_ptr<Valley> valley = grow_valley();
+        if (!grown(*valley, state)) return;
         SceneTree& tree = *valley->tree;
-        // In the game the title page has set up the interface's font long before a run; the valley has
-        // no interface, so without this the first damage number would pay the process's font set-up
+        // In the game the title page has set up the interface's font long before a run; the valley's
+        // interface is gone, so without this the first damage number could pay the process's font set-up
         // inside the cast's tick.
         auto* label = new Label();
         label->set_text("30");
         tree.get_root()->add_child(label);
         benchmark::DoNotOptimize(label->get_minimum_size());
         label->queue_free();
-        auto* engineer = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
-        camp_for_night29(*valley, engineer);
+        Player* engineer = valley->player;
         engineer->take_role(PlayerClass::ENGINEER);
         engineer->level = 15;
         engineer->level_damage_bonus = 14;
         NightmareWave* wave = valley->wave;
+        wave->level = 29;
         tree.advance(SceneTree::PHYSICS_STEP);
         Services::dimension_manager(&tree)->set_realm(DimensionManager::NIGHTMARE);
         // The wave walks in from the valley's edge; the cast waits for its front, a minute at most.
@@ -501,33 +489,21 @@ void BM_Forgefire(benchmark::State& state) {
             static_cast<int>(std::ceil((2 * EngineerVolley::SALVO_INTERVAL + EngineerVolley::RANGE / 600.0) /
                                        SceneTree::PHYSICS_STEP)) +
             2;
-        for (int tick = 0; tick <= flight; ++tick) {
-            const Wall::time_point begin = Wall::now();
-            const double cpu_begin = thread_cpu_ms();
-            if (tick == 0) {
-                engineer->cast(PlayerClass::T, engineer->get_global_position() + Vector2(0.0f, 100.0f));
-                for (Node* child : valley->entities->get_children())
-                    shots += dynamic_cast<TurretShot*>(child) != nullptr;
-            }
-            tree.advance(SceneTree::PHYSICS_STEP);
-            const double ms = std::chrono::duration<double, std::milli>(Wall::now() - begin).count();
-            const double cpu_ms = thread_cpu_ms() - cpu_begin;
-            worst_ms = std::max(worst_ms, ms);
-            total_ms += ms;
-            worst_cpu_ms = std::max(worst_cpu_ms, cpu_ms);
-            total_cpu_ms += cpu_ms;
-            ++ticks;
-        }
+        for (int tick = 0; tick <= flight; ++tick)
+            times.time([&] {
+                if (tick == 0) {
+                    engineer->cast(PlayerClass::T, engineer->get_global_position() + Vector2(0.0f, 100.0f));
+                    for (Node* child : valley->entities->get_children())
+                        shots += dynamic_cast<TurretShot*>(child) != nullptr;
+                }
+                tree.advance(SceneTree::PHYSICS_STEP);
+            });
         state.PauseTiming();
         valley.reset();
         state.ResumeTiming();
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["worst_tick_ms"] = worst_ms;
-    state.counters["mean_tick_ms"] = ticks ? total_ms / static_cast<double>(ticks) : 0.0;
-    // The same in the thread's CPU time, which a loaded machine's pre-emptions leave out.
-    state.counters["worst_tick_cpu_ms"] = worst_cpu_ms;
-    state.counters["mean_tick_cpu_ms"] = ticks ? total_cpu_ms / static_cast<double>(ticks) : 0.0;
+    times.report(state);
     // The first salvo of each of the six fans leaves with the cast; the creatures within reach at the cast.
     state.counters["first_salvo_shots"] = static_cast<double>(shots) / runs;
     state.counters["creatures_in_reach"] = static_cast<double>(near) / runs;
@@ -650,10 +626,11 @@ void BM_WorldMap_RevealCell(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldMap_RevealCell)->Name("BM_WorldMap/reveal/cell")->Unit(benchmark::kMicrosecond);
 
-// A fence placed in the densest valley with its grid built, and then a line of ten: the time of the
+// A fence placed in the generated valley with its grid built, and then a line of ten: the time of the
 // refresh that the next route makes of the cells about them, per fence.
 void BM_RouteGrid_FenceRefresh(benchmark::State& state) {
     std::unique_ptr<Valley> valley = grow_valley();
+    if (!grown(*valley, state)) return;
     valley->wave->_build_grid();
     const int64_t count = state.range(0);
     double refresh_s = 0.0;
@@ -685,13 +662,12 @@ BENCHMARK(BM_RouteGrid_FenceRefresh)
     ->Arg(10)
     ->Unit(benchmark::kMicrosecond);
 
-// An open build mode's frame among 300 structures about the camp in the densest valley: the spot's check
+// An open build mode's frame among 300 structures about the camp in the generated valley: the spot's check
 // with the fence selected, and the dismantle pick with the tool. The figures are one frame of each.
 void BM_Builder_Frame(benchmark::State& state) {
-    std::unique_ptr<Valley> valley = grow_valley(true);
-    register_game_scenes();
-    auto* player = dynamic_cast<Player*>(SceneRegistry::instantiate(Player::SCENE));
-    valley->entities->add_child(player);
+    std::unique_ptr<Valley> valley = grow_valley();
+    if (!grown(*valley, state)) return;
+    Player* player = valley->player;
     player->inventory->add(Items::WOOD, 1000);
     player->inventory->add(Items::BONE, 1000);
     player->inventory->add(Items::STONE, 1000);
@@ -706,7 +682,7 @@ void BM_Builder_Frame(benchmark::State& state) {
             valley->entities->add_child(s);
             ++made;
         }
-    Node* world = valley->tree->get_root()->get_child(0);
+    World* world = valley->world;
     Builder* with_fence = new Builder();
     Builder* with_tool = new Builder();
     for (Builder* b : {with_fence, with_tool}) {
