@@ -27,12 +27,14 @@ void CanvasItem::set_visible(bool visible) {
 void CanvasItem::set_as_top_level(bool top_level) {
     if (_top_level == top_level) return;
     _top_level = top_level;
+    _global_stale();
     // It now stands somewhere else on screen, and leaves (or rejoins) its parent's arrangement.
     queue_redraw();
 }
 
 CanvasItem* CanvasItem::get_parent_item() const {
-    return class_cast<CanvasItem>(get_parent());
+    Node* parent = get_parent();
+    return parent ? parent->_as_canvas_item : nullptr;
 }
 
 bool CanvasItem::is_visible_in_tree() const {
@@ -58,8 +60,22 @@ int CanvasItem::get_z_in_tree() const {
 }
 
 Transform2D CanvasItem::get_global_transform() const {
+    if (_global_kept) return _global;
     CanvasItem* parent = _top_level ? nullptr : get_parent_item();
-    return parent ? parent->get_global_transform() * get_transform() : get_transform();
+    const Transform2D global = parent ? parent->get_global_transform() * get_transform() : get_transform();
+    // Only a Node2D reports each change of its own transform, and only inside a tree does its parent
+    // change by a removal that reaches it.
+    if (_as_node2d && is_inside_tree() && (!parent || parent->_global_kept)) {
+        _global = global;
+        _global_kept = true;
+    }
+    return global;
+}
+
+void CanvasItem::_stale_below() {
+    _global_kept = false;
+    for (Node* child : get_children())
+        if (CanvasItem* item = child->_as_canvas_item) item->_global_stale();
 }
 
 Texture2D::Filter CanvasItem::get_texture_filter_in_tree() const {

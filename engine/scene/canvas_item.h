@@ -17,6 +17,8 @@ class CanvasItem : public Node {
     QCLASS(CanvasItem, Node)
 public:
     CanvasItem() { _as_canvas_item = this; }
+    // A node deleted while it has a parent leaves it from ~Node, when nothing of the item is left to mark.
+    ~CanvasItem() override { _as_canvas_item = nullptr; }
     bool is_visible() const { return _visible; }
     void set_visible(bool visible);
     void show() { set_visible(true); }
@@ -42,6 +44,8 @@ public:
     virtual Transform2D get_transform() const { return Transform2D(); }
     // The local transform to draw this frame (Node2D blends it between physics ticks).
     virtual Transform2D get_draw_transform() const { return get_transform(); }
+    // Kept between changes where every change reaches it: for a Node2D in a tree whose parent item keeps
+    // its own. A static forest's bodies are asked for theirs far more often than anything moves.
     Transform2D get_global_transform() const;
     // The nearest ancestor that is a canvas item, or nullptr where the chain starts.
     CanvasItem* get_parent_item() const;
@@ -143,13 +147,24 @@ protected:
     bool _lighting_node = false;
     bool _tell_redraws = false;
 
+    // The local transform or the parent changed: the kept global transforms of this item and of every
+    // item under it are stale. An item that keeps none has nothing kept under it either.
+    void _global_stale() {
+        if (_global_kept) _stale_below();
+    }
+
 private:
+    friend class Node;  // a removed child's kept transform goes stale with its parent
+    void _stale_below();
+
     friend class CanvasRenderer;  // to ask for these fields ahead of reading them
 
     // The fields every frame reads sit together, ahead of the recording.
     std::shared_ptr<Material> _material;
     Texture2D::Filter _texture_filter = Texture2D::FILTER_DEFAULT;
     bool _top_level = false;
+    mutable bool _global_kept = false;
+    mutable Transform2D _global;
     bool _show_behind_parent = false;
     bool _y_sort_enabled = false;
     bool _visible = true;

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "engine/core/message_queue.h"
+#include "engine/scene/canvas_item.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 
@@ -144,6 +145,7 @@ void Node::remove_child(Node* child) {
     }
     _children_by_name.erase(child->_name);
     _child_name_freed(child->_name);
+    if (CanvasItem* item = child->_as_canvas_item) item->_global_stale();
     child->_parent = nullptr;
     child->_propagate_after_exit_tree();
 }

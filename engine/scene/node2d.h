@@ -84,6 +84,7 @@ private:
     // Every change of the pose passes here: a node in the tree joins the tree's moving nodes.
     void _pose_changed() {
         if (_moving_slot < 0 && _tree) _start_moving();
+        _global_stale();
         _transform_changed();
     }
     void _start_moving();

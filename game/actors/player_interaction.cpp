@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/class_cast.h"
 #include "engine/scene/node2d.h"
 #include "engine/scene/scene_tree.h"
 #include "game/actors/interactable.h"
@@ -27,7 +28,8 @@ void Player::_update_focus() {
     double best_distance = INTERACT_RANGE;
     const Vector2 here = get_global_position();
     for (Node* node : get_tree()->get_nodes_in_group(Groups::INTERACTABLES)) {
-        auto* placed = dynamic_cast<Node2D*>(node);
+        // The class tables answer without the cast through the props' several bases.
+        const Node2D* placed = class_cast<Node2D>(node);
         if (!placed) continue;
         const double d = here.distance_to(placed->get_global_position());
         // Only a strictly nearer one replaces, so of two at one distance the earlier member stays. The

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/scene_tree.h"
+#include "game/props/canopy_watch.h"
 
 QCLASS_IMPL(CanopyFade)
 
@@ -18,25 +19,6 @@ void CanopyFade::_bind(ClassInfo& info) {
 void CanopyFade::_ready() {
     set_process(true);
 }
-
-namespace {
-
-// Where the members of the reveal group stand, gathered once per frame of one tree: every crown of the
-// forest asks after the same few actors on every frame, and thousands of crowns each walking the group
-// and composing each actor's transform cost more than the rest of the frame.
-struct RevealFeet {
-    ObjectID tree = 0;
-    uint64_t frame = 0;
-    std::vector<Vector2> feet;
-};
-
-void gather_feet(const SceneTree& tree, std::vector<Vector2>& feet) {
-    feet.clear();
-    for (Node* member : tree.get_nodes_in_group(CanopyFade::REVEAL_GROUP))
-        if (const auto* actor = object_cast<Node2D>(member)) feet.push_back(actor->get_global_position());
-}
-
-}  // namespace
 
 bool CanopyFade::_hides_any(const std::vector<Vector2>& feet) const {
     const Vector2 here = get_global_position();
@@ -54,23 +36,16 @@ bool CanopyFade::hides_actor() const {
     const SceneTree* tree = get_tree();
     if (!tree) return false;
     std::vector<Vector2> feet;
-    gather_feet(*tree, feet);
+    CanopyWatch::gather(*tree, feet);
     return _hides_any(feet);
 }
 
 void CanopyFade::_process(double delta) {
-    // The frame's fades read the actors where they stood when its first crown looked.
-    static RevealFeet seen;
-    const SceneTree* tree = get_tree();
-    if (!tree) {
-        seen.feet.clear();
-    } else if (seen.tree != tree->get_instance_id() || seen.frame != tree->get_process_frames() ||
-               seen.feet.empty()) {
-        seen.tree = tree->get_instance_id();
-        seen.frame = tree->get_process_frames();
-        gather_feet(*tree, seen.feet);
-    }
-    const float target = _hides_any(seen.feet) ? faded_alpha : 1.0f;
+    CanopyWatch* watch = CanopyWatch::of(get_tree());
+    if (!watch) return;
+    // Something else set the crown going again while it rested.
+    if (_watch) _watch->unfile(this);
+    const float target = _hides_any(watch->feet()) ? faded_alpha : 1.0f;
     Color tint = get_modulate();
     const float step = fade_speed * static_cast<float>(delta);
     if (tint.a < target)
@@ -78,4 +53,26 @@ void CanopyFade::_process(double delta) {
     else
         tint.a = std::max(target, tint.a - step);
     set_modulate(tint);
+    if (tint.a == 1.0f && target == 1.0f) {
+        set_process(false);
+        watch->file(this);
+    }
+}
+
+void CanopyFade::_wake() {
+    if (!_watch) return;
+    _watch->unfile(this);
+    set_process(true);
+}
+
+void CanopyFade::_exit_tree() {
+    Sprite2D::_exit_tree();
+    if (!_watch) return;
+    _watch->unfile(this);
+    set_process(true);
+}
+
+void CanopyFade::_transform_changed() {
+    Sprite2D::_transform_changed();
+    if (_watch) _watch->file(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/rect2.h"
@@ -7,9 +8,14 @@
 #include "engine/scene/sprite2d.h"
 #include "game/services/groups.h"
 
+class CanopyWatch;
+
 // A tall sprite (a tree's crown, the cabin's roof) that turns see-through while an actor stands behind
 // it, so that in the top-down view nobody is lost under the leaves. The actors it looks for are the
-// members of REVEAL_GROUP. Only the opacity changes; the tint of the sprite's colour is left alone.
+// members of REVEAL_GROUP. Only the opacity changes; the tint of the sprite's colour is left alone. At full
+// opacity with nobody behind it, the crown rests: it leaves its per-frame step to its tree's CanopyWatch,
+// which wakes it when an actor steps behind it. Each entry into a tree starts it fading again; turning its
+// processing off, as a falling tree does, stops it for good.
 class CanopyFade : public Sprite2D {
     QCLASS(CanopyFade, Sprite2D)
 public:
@@ -28,9 +34,20 @@ public:
     static void _bind(ClassInfo& info);
 
     void _ready() override;
+    void _exit_tree() override;
     void _process(double delta) override;
 
+protected:
+    void _transform_changed() override;
+
 private:
+    friend class CanopyWatch;
     // Some of these world points, each an actor's feet, stands behind the art.
     bool _hides_any(const std::vector<Vector2>& feet) const;
+    // The watch found an actor behind the resting crown.
+    void _wake();
+
+    // The watch that holds this crown while it rests, and the square it is filed in.
+    CanopyWatch* _watch = nullptr;
+    int64_t _cell = 0;
 };

@@ -193,3 +193,45 @@ TEST(Node, UniqueChildNamesReuseTheLowestFreedNumber) {
     EXPECT_EQ(add("Bat1")->get_name(), StringName("Bat12"));
     EXPECT_EQ(add("Bat")->get_name(), StringName("Bat9"));
 }
+
+TEST(Node, AGlobalPositionFollowsEveryChangeAboveIt) {
+    SceneTree tree;
+    auto* a = new Node2D();
+    auto* b = new Node2D();
+    auto* leaf = new Node2D();
+    a->set_position(Vector2(100, 0));
+    b->set_position(Vector2(0, 50));
+    leaf->set_position(Vector2(10, 0));
+    tree.get_root()->add_child(a);
+    tree.get_root()->add_child(b);
+    a->add_child(leaf);
+    auto near = [&](Vector2 want) { return leaf->get_global_position().is_equal_approx(want); };
+    EXPECT_TRUE(near(Vector2(110, 0)));
+    a->set_position(Vector2(200, 0));
+    EXPECT_TRUE(near(Vector2(210, 0)));
+    a->set_rotation(1.5707963267948966);
+    EXPECT_TRUE(near(Vector2(200, 10)));
+    // Moved to another parent, and that parent moved after it was read once there.
+    a->remove_child(leaf);
+    b->add_child(leaf);
+    EXPECT_TRUE(near(Vector2(10, 50)));
+    b->set_scale(Vector2(2, 2));
+    EXPECT_TRUE(near(Vector2(20, 50)));
+    leaf->set_as_top_level(true);
+    EXPECT_TRUE(near(Vector2(10, 0)));
+    leaf->set_as_top_level(false);
+    EXPECT_TRUE(near(Vector2(20, 50)));
+    // A plain node between starts the chain afresh; outside the tree the parent still counts.
+    auto* plain = new Node();
+    b->remove_child(leaf);
+    b->add_child(plain);
+    plain->add_child(leaf);
+    EXPECT_TRUE(near(Vector2(10, 0)));
+    tree.get_root()->remove_child(a);
+    plain->remove_child(leaf);
+    a->add_child(leaf);
+    EXPECT_TRUE(near(Vector2(200, 10)));
+    a->set_position(Vector2());
+    EXPECT_TRUE(near(Vector2(0, 10)));
+    delete a;
+}

@@ -116,3 +116,37 @@ TEST_F(CanopyFadeTest, ACrownInAnotherTreeOnTheSameFrameSeesOnlyItsOwnActors) {
     EXPECT_FLOAT_EQ(canopy->get_modulate().a, 0.42f);
     EXPECT_FLOAT_EQ(far_canopy->get_modulate().a, 1.0f);
 }
+
+TEST_F(CanopyFadeTest, ACrownAtRestLeavesTheFrameAndWakesWhereverItStandsNow) {
+    // Nobody behind: after its first frame the crown rests, off the tree's per-frame step.
+    run(FRAME);
+    EXPECT_FALSE(canopy->is_processing());
+    // Moved while it rests, it is found where it stands now, not where it came to rest.
+    canopy->set_position(Vector2(-1400, 900));
+    Node2D* a = actor(Vector2(0, -60));
+    run(0.2);
+    EXPECT_TRUE(canopy->is_processing());
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 0.42f);
+    a->set_position(a->get_position() + Vector2(0, 200));
+    run(0.2);
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 1.0f);
+    EXPECT_FALSE(canopy->is_processing());
+    // Taken out of the tree at rest and put back elsewhere, it fades again; turned off, it stays clear.
+    auto* holder = new Node2D();
+    holder->set_position(Vector2(3000, 0));
+    entities->add_child(holder);
+    entities->remove_child(canopy);
+    holder->add_child(canopy);
+    canopy->set_position(Vector2());
+    a->set_position(Vector2(3000, -60));
+    run(0.2);
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 0.42f);
+    a->set_position(Vector2(3000, 200));
+    run(0.2);
+    entities->remove_child(holder);
+    entities->add_child(holder);
+    canopy->set_process(false);
+    a->set_position(Vector2(3000, -60));
+    run(0.2);
+    EXPECT_FLOAT_EQ(canopy->get_modulate().a, 1.0f);
+}
