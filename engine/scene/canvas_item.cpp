@@ -28,8 +28,7 @@ void CanvasItem::set_as_top_level(bool top_level) {
     if (_top_level == top_level) return;
     _top_level = top_level;
     _global_stale();
-    // It now stands somewhere else on screen, and leaves (or rejoins) its parent's arrangement.
-    queue_redraw();
+    _top_level_changed();
 }
 
 CanvasItem* CanvasItem::get_parent_item() const {

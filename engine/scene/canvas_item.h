@@ -140,8 +140,9 @@ protected:
     bool _set_path(const String& path, const Variant& value, bool& done) override;
 
     // Told of every redraw asked for, when `_tell_redraws` is set: whatever changes how an interface
-    // control looks asks for one, so the interface takes it as a sign the control may need laying out.
+    // control looks asks for one, so the interface checks then whether what the control needs moved.
     virtual void _redraw_queued() {}
+    virtual void _top_level_changed() {}
 
     bool _redraw_pending = true;
     bool _lighting_node = false;

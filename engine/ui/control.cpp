@@ -196,7 +196,8 @@ void Control::_compute_rect(Vector2 parent) {
                   _anchor[SIDE_TOP] * parent.y + _offset[SIDE_TOP]);
     Vector2 end(_anchor[SIDE_RIGHT] * parent.x + _offset[SIDE_RIGHT],
                 _anchor[SIDE_BOTTOM] * parent.y + _offset[SIDE_BOTTOM]);
-    Vector2 min = get_combined_minimum_size();
+    _own_min = get_minimum_size();
+    Vector2 min(std::max(_own_min.x, _custom_min.x), std::max(_own_min.y, _custom_min.y));
     // A control never shrinks below what its content needs; it grows toward its end.
     Vector2 size(std::max(end.x - begin.x, min.x), std::max(end.y - begin.y, min.y));
     bool size_changed = size != _size;

@@ -179,6 +179,8 @@ protected:
     // change to what a layout pass reads.
     void _queue_layout();
     void _redraw_queued() override;
+    // It leaves (or rejoins) its parent's arrangement.
+    void _top_level_changed() override { _queue_layout(); }
     void _layout_pass(Vector2 parent_size);
     virtual void _layout_children() {}
     // The chain of kinds themes are searched under, most specific first.
@@ -214,7 +216,11 @@ private:
     // The interface of the tree the control is in, and whether its layout is asked for there.
     Gui* _gui = nullptr;
     bool _layout_queued = false;
+    bool _redraw_check_queued = false;
     ConnectionId _leaving_link = 0;
+    // What the content needed when the control was last placed: a redraw that changed it (a style or
+    // texture changed in place) lays the control out again.
+    Vector2 _own_min;
     std::map<StringName, Color> _color_overrides;
     std::map<StringName, int> _constant_overrides;
     std::map<StringName, int> _font_size_overrides;

@@ -105,6 +105,7 @@ void Gui::_control_leaving(Control* control) {
     _controls.erase(std::remove(_controls.begin(), _controls.end(), control), _controls.end());
     // What it leaves is arranged without it; it is asked for again wherever it enters next.
     control->_layout_queued = false;
+    control->_redraw_check_queued = false;
     if (Node* parent = control->get_parent()) _queue_layout(parent);
     if (_focus.get() == control) set_focus(nullptr);
     if (_hover.get() == control) _hover.reset();
@@ -195,8 +196,22 @@ void Gui::_queue_root(Control* root) {
 }
 
 void Gui::_redraw_queued(Control* control) {
-    // The pass itself redraws what it resizes.
-    if (!_laying_out) _queue_layout(control);
+    // The pass itself redraws what it resizes. A control redrawn every frame (a map, a filling bar)
+    // costs a look at its own minimum, not its whole interface's layout.
+    if (_laying_out || control->_redraw_check_queued) return;
+    control->_redraw_check_queued = true;
+    _redrawn.push_back(control->get_instance_id());
+}
+
+void Gui::_check_redrawn() {
+    std::vector<ObjectID> redrawn;
+    redrawn.swap(_redrawn);
+    for (ObjectID id : redrawn) {
+        auto* c = class_cast<Control>(ObjectDB::get(id));
+        if (!c || c->get_tree() != _tree) continue;
+        c->_redraw_check_queued = false;
+        if (c->get_minimum_size() != c->_own_min) _queue_layout(c);
+    }
 }
 
 std::vector<Control*> Gui::_every_root() {
@@ -244,8 +259,10 @@ void Gui::layout() {
     // none, costs nothing.
     if (_controls.empty()) {
         _queued.clear();
+        _redrawn.clear();
         return;
     }
+    if (!_redrawn.empty()) _check_redrawn();
     if (Theme::revision() != _theme_revision) {
         _theme_revision = Theme::revision();
         _everything = true;

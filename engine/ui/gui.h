@@ -46,7 +46,8 @@ public:
     void _control_leaving(Control* control);
     // The outermost control at or above `from` is laid out again on the next pass.
     void _queue_layout(Node* from);
-    // A redraw a control asked for outside a layout pass: whatever changed may move it too.
+    // A redraw a control asked for outside a layout pass: the next pass first checks whether what the
+    // control needs changed with it.
     void _redraw_queued(Control* control);
 
 private:
@@ -62,6 +63,7 @@ private:
     std::vector<Control*> _every_root();
     std::vector<Control*> _queued_roots();
     void _queue_root(Control* root);
+    void _check_redrawn();
     void _show_tooltip();
     void _hide_tooltip();
 
@@ -79,6 +81,8 @@ private:
     double _hover_time = 0.0;
     // Outermost controls (or controls that were, when they asked) waiting to be laid out.
     std::vector<ObjectID> _queued;
+    // Controls redrawn since the last pass.
+    std::vector<ObjectID> _redrawn;
     // Everything is laid out on the next pass: the window's size or a theme changed.
     bool _everything = true;
     uint64_t _theme_revision = 0;

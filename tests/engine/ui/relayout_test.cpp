@@ -77,6 +77,12 @@ TEST(Relayout, AStillInterfaceIsNotLaidOutAgainYetIsHitWhereItStands) {
     s.tree.push_input(motion);
     EXPECT_EQ(s.row_passes, 0);
     EXPECT_EQ(s.column_passes, 0);
+    // Drawn anew, every frame even, with nothing it needs changed: not laid out either.
+    for (int i = 0; i < 3; ++i) {
+        static_cast<ColorRect*>(s.still_child)->set_color(Color(0.1f * static_cast<float>(i), 0, 0));
+        s.tree.advance(1.0 / 60);
+    }
+    EXPECT_EQ(s.column_passes, 0);
     Gui* gui = Gui::of(&s.tree);
     EXPECT_EQ(gui->get_hovered(), s.still_child);
     EXPECT_EQ(gui->control_at(Vector2(s.after_label->get_position().x + 5, 5)), s.after_label);
@@ -99,6 +105,7 @@ TEST(Relayout, EveryChangeIsLaidOutOnTheNextFrame) {
          [](Screen& s) { s.after_label->set_h_size_flags(Control::SIZE_EXPAND_FILL); }, false},
         {"a child pushed aside by a caller", [](Screen& s) { s.after_label->set_position(Vector2(400, 0)); },
          false},
+        {"a child taken out of the row", [](Screen& s) { s.after_label->set_as_top_level(true); }, false},
         {"the row resized", [](Screen& s) { s.row->set_size(Vector2(700, 0)); }, false},
         {"the row's alignment",
          [](Screen& s) {
