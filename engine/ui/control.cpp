@@ -285,7 +285,9 @@ void Control::accept_event() {
 void Control::set_theme(std::shared_ptr<Theme> theme) {
     _theme = std::move(theme);
     queue_redraw();
-    // Everything below reads it: the outermost control's pass reaches all of them.
+    // Everything below reads it: the outermost control's pass reaches all of them, and what they keep
+    // from the themes they read is asked again.
+    Theme::count_change();
     _queue_layout();
 }
 

@@ -27,6 +27,10 @@ void Label::_bind(ClassInfo& info) {
 
 Label::Label() {
     set_mouse_filter(MOUSE_FILTER_IGNORE);
+    // Its text, flags, own overrides and kind all pass through update_minimum_size; the themes above it
+    // change with its place in the tree, or count in the themes' revision.
+    minimum_size_changed.connect([this] { _min_known = false; }, this);
+    tree_entered.connect([this] { _min_known = false; }, this);
 }
 Label::Label(const String& text) : Label() {
     _text = text;
@@ -157,12 +161,22 @@ std::vector<String> Label::get_lines() const {
 }
 
 Vector2 Label::get_minimum_size() const {
+    // Only a wrapped label's minimum follows its width.
+    const float width = _autowrap == AUTOWRAP_OFF ? 0.0f : get_size().x;
+    if (_min_known && _min_revision == Theme::revision() && _min_width == width) return _min;
+    _min = _measure_minimum(width);
+    _min_width = width;
+    _min_revision = Theme::revision();
+    _min_known = true;
+    return _min;
+}
+
+Vector2 Label::_measure_minimum(float wrap_width) const {
     auto font = get_theme_font(FONT);
     int size = get_theme_font_size(FONT_SIZE);
     float spacing = static_cast<float>(get_theme_constant(LINE_SPACING));
     float line_h = line_height(font, size);
-    std::vector<String> lines = wrap_text(_shown_text(), _autowrap != AUTOWRAP_OFF,
-                                          _autowrap == AUTOWRAP_OFF ? 0.0f : get_size().x, font, size);
+    std::vector<String> lines = wrap_text(_shown_text(), _autowrap != AUTOWRAP_OFF, wrap_width, font, size);
     float width = 0;
     if (_autowrap == AUTOWRAP_OFF && !_clip_text && font)
         for (const String& l : lines) width = std::max(width, font->get_string_size(l, size).x);

@@ -47,6 +47,7 @@ protected:
 private:
     String _shown_text() const;
     std::vector<String> _wrap(float width) const;
+    Vector2 _measure_minimum(float wrap_width) const;
 
     String _text;
     HorizontalAlignment _h_align = HORIZONTAL_ALIGNMENT_LEFT;
@@ -55,4 +56,10 @@ private:
     OverrunBehavior _overrun = OVERRUN_NO_TRIMMING;
     bool _clip_text = false;
     bool _uppercase = false;
+    // The minimum last found, for as long as nothing it was found from changes: a layout asks it of a
+    // label once for every container above it.
+    mutable Vector2 _min;
+    mutable float _min_width = 0.0f;
+    mutable uint64_t _min_revision = 0;
+    mutable bool _min_known = false;
 };

@@ -58,6 +58,8 @@ public:
     // Counts every change to any theme (and every change of the default one): what is laid out from
     // themes is laid out again when it moves, as a theme cannot tell which controls read it.
     static uint64_t revision();
+    // Counts a change no setter sees: a control given another theme, so what is below it reads another.
+    static void count_change() { _changed(); }
 
 private:
     static void _changed();

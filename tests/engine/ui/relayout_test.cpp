@@ -121,7 +121,7 @@ TEST(Relayout, EveryChangeIsLaidOutOnTheNextFrame) {
              s.panel->queue_redraw();
          },
          false},
-        {"the row given a theme", [](Screen& s) { s.row->set_theme(std::make_shared<Theme>()); }, false},
+        {"the row given a theme", [](Screen& s) { s.row->set_theme(std::make_shared<Theme>()); }, true},
         {"a theme changed in place",
          [](Screen& s) {
              auto theme = std::make_shared<Theme>();
@@ -184,4 +184,67 @@ TEST(Relayout, ControlsUnderAHiddenLayerWaitForItToShow) {
     EXPECT_EQ(passes, 1);
     tree.advance(0.0);
     EXPECT_EQ(passes, 1);
+}
+
+TEST(Relayout, ALabelsKeptMinimumFollowsWhatItIsMeasuredFrom) {
+    struct Row {
+        const char* what;
+        std::function<void(SceneTree&, Label&)> change;
+        std::function<void(Label&)> dress;  // makes a fresh label like the changed one, where needed
+    };
+    auto big = std::make_shared<Theme>();
+    big->set_font_size("font_size", "Label", 40);
+    big->set_font_size("font_size", "HeaderLarge", 36);
+    const Row rows[] = {
+        {"its text", [](SceneTree&, Label& l) { l.set_text("Wood, stone, iron and rope"); }, nullptr},
+        {"its font size", [](SceneTree&, Label& l) { l.add_theme_font_size_override("font_size", 30); },
+         [](Label& l) { l.add_theme_font_size_override("font_size", 30); }},
+        {"its kind",
+         [&](SceneTree& tree, Label& l) {
+             static_cast<Control*>(l.get_parent())->set_theme(big);
+             tree.advance(0.0);
+             (void)l.get_combined_minimum_size();
+             l.set_theme_type_variation("HeaderLarge");
+         },
+         [](Label& l) { l.set_theme_type_variation("HeaderLarge"); }},
+        {"its parent's theme",
+         [&](SceneTree&, Label& l) { static_cast<Control*>(l.get_parent())->set_theme(big); }, nullptr},
+        {"a theme above it changed in place",
+         [](SceneTree& tree, Label& l) {
+             auto theme = std::make_shared<Theme>();
+             static_cast<Control*>(l.get_parent())->set_theme(theme);
+             tree.advance(0.0);
+             (void)l.get_combined_minimum_size();
+             theme->set_font_size("font_size", "Label", 28);
+         },
+         nullptr},
+        {"moved under a bigger theme",
+         [&](SceneTree& tree, Label& l) {
+             auto* other = new VBoxContainer();
+             other->set_theme(big);
+             tree.get_root()->add_child(other);
+             tree.advance(0.0);
+             l.reparent(other);
+         },
+         nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SceneTree tree;
+        auto* box = new VBoxContainer();
+        auto* label = new Label("Wood");
+        box->add_child(label);
+        tree.get_root()->add_child(box);
+        tree.advance(0.0);
+        const Vector2 before = label->get_combined_minimum_size();
+        r.change(tree, *label);
+        // A label made afresh where it stands now is measured from nothing kept.
+        auto* fresh = new Label(label->get_text());
+        if (r.dress) r.dress(*fresh);
+        label->get_parent()->add_child(fresh);
+        EXPECT_NE(label->get_combined_minimum_size(), before);
+        EXPECT_EQ(label->get_combined_minimum_size(), fresh->get_combined_minimum_size());
+        tree.advance(0.0);
+        EXPECT_EQ(label->get_size().y, label->get_combined_minimum_size().y);
+    }
 }
