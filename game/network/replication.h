@@ -73,6 +73,10 @@ public:
     static constexpr double JITTER_DRIFT = 0.02;
     static constexpr double JUMP = 0.25;
     static constexpr double RATE_BEND = 0.1;
+    // Motion for an id whose spawn has not come yet is held this long in host time, for at most this
+    // many ids: the spawn travels reliably and may land after the motion the host sent behind it.
+    static constexpr double EARLY_SECONDS = 5.0;
+    static constexpr size_t EARLY_LIMIT = 256;
 
     // The keys of a full record and of a pose, as they travel.
     static inline const Variant STATE_KEY{"state"};
@@ -243,6 +247,7 @@ private:
     void _client_switches(Node* object);
     void _on_state_update(const Array& args);
     void _on_motion(const Array& args);
+    void _hold_early(const String& id, double time, const Array& record);
     void _on_fx(const Array& args);
     void _on_end(const Array& args);
     static bool _fits_field(const PropertyInfo& field, const Variant& value);
@@ -293,6 +298,8 @@ private:
     double _tick_usec = 0.0;
 
     std::unordered_map<String, Copy> _copies;
+    // The newest motion of each id not tracked here yet, for its spawn to take up.
+    std::unordered_map<String, Buffered> _early;
     double _offset = std::numeric_limits<double>::quiet_NaN();
     double _jitter = 0.0;
     double _render = std::numeric_limits<double>::quiet_NaN();

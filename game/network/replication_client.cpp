@@ -271,6 +271,14 @@ void Replication::_spawn(const String& id, const Dictionary& record, double time
     copy.buffer.clear();
     copy.buffer.push_back({time, *motion, true});
     copy.active = false;
+    // Motion that overtook the spawn: the copy goes on from there instead of standing where it was born.
+    if (auto early = _early.find(id); early != _early.end()) {
+        if (early->second.time > time) {
+            copy.buffer.push_back(early->second);
+            copy.active = true;
+        }
+        _early.erase(early);
+    }
 }
 
 void Replication::_remove(const String& id) {
@@ -284,6 +292,7 @@ void Replication::_remove(const String& id) {
     }
     _tracked.erase(id);
     _copies.erase(id);
+    _early.erase(id);
     if (object && !object->is_queued_for_deletion()) object->queue_free();
 }
 

@@ -146,7 +146,10 @@ void Replication::_on_motion(const Array& args) {
         if (batch->key_at(i).get_type() != Variant::STRING || !record || !_is_record(*record)) continue;
         const String id = batch->key_at(i).to_string();
         Node* object = tracked(id);
-        if (!object) continue;
+        if (!object) {
+            _hold_early(id, time, *record);
+            continue;
+        }
         if (auto* player = object_cast<Player>(object); player && _own(player)) {
             _own_motion(player, *record);
             continue;
@@ -156,6 +159,18 @@ void Replication::_on_motion(const Array& args) {
         copy.buffer.push_back({time, *record, false});
         while (copy.buffer.size() > BUFFER) copy.buffer.pop_front();
         copy.active = true;
+    }
+}
+
+void Replication::_hold_early(const String& id, double time, const Array& record) {
+    // What the host has long since removed, or never spawned for this guest, is let go.
+    std::erase_if(_early, [time](const auto& held) { return held.second.time < time - EARLY_SECONDS; });
+    auto it = _early.find(id);
+    if (it == _early.end()) {
+        if (_early.size() >= EARLY_LIMIT) return;
+        _early.emplace(id, Buffered{time, record, false});
+    } else if (time > it->second.time) {
+        it->second = {time, record, false};
     }
 }
 
