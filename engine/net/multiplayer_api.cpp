@@ -32,6 +32,13 @@ void MultiplayerAPI::set_multiplayer_peer(std::shared_ptr<MultiplayerPeer> peer)
     _peers.clear();
 }
 
+std::shared_ptr<MultiplayerPeer> MultiplayerAPI::release_multiplayer_peer() {
+    std::shared_ptr<MultiplayerPeer> released = std::move(_peer);
+    _peer = std::make_shared<OfflineMultiplayerPeer>();
+    _peers.clear();
+    return released;
+}
+
 bool MultiplayerAPI::has_peer(int64_t id) const {
     return std::find(_peers.begin(), _peers.end(), id) != _peers.end();
 }

@@ -38,6 +38,8 @@ public:
     // Installs a transport; nullptr installs the offline peer of solo play. The old one is closed.
     void set_multiplayer_peer(std::shared_ptr<MultiplayerPeer> peer);
     MultiplayerPeer* get_multiplayer_peer() const { return _peer.get(); }
+    // Hands the transport over without closing it, and installs the offline peer in its place.
+    std::shared_ptr<MultiplayerPeer> release_multiplayer_peer();
 
     // Takes what the transport heard and runs the calls that arrived, in order.
     void poll();

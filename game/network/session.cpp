@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/clock.h"
 #include "engine/net/multiplayer_api.h"
 #include "engine/scene/scene_tree.h"
 #include "game/network/online_lobby.h"
@@ -27,6 +28,7 @@ void Session::_enter_tree() {
 void Session::_process(double /*delta*/) {
     // The offline peer of a solo game hears nothing, so this costs nothing there.
     _api->poll();
+    _farewell.poll(Clock::get_ticks_msec());
     _check_deadlines();
     _stop_silent_actors();
 }

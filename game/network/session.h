@@ -12,6 +12,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node.h"
+#include "game/network/farewell.h"
 
 class MultiplayerAPI;
 class MultiplayerPeer;
@@ -264,7 +265,8 @@ private:
     void _broadcast_roster();
     void _try_launch();
     void _check_deadlines();
-    void _announce_departure();
+    // Tells every connected guest that the host leaves; answers those told.
+    std::vector<int64_t> _announce_departure();
     void _tune(int64_t peer);
     // Drops a client: gently (after what is queued for it), or at once.
     void _drop(int64_t peer, bool now = false);
@@ -285,6 +287,8 @@ private:
     std::map<int64_t, uint64_t> _unregistered;
     // A farewell arrived: the session ends with it at the end of the frame.
     bool _leaving = false;
+    // The transport of a hosted session that ended, still carrying its farewell.
+    Farewell _farewell;
     // When the host last took an input frame from each guest.
     std::map<int64_t, uint64_t> _input_times;
     // Each guest's command window: its start and the commands counted in it.

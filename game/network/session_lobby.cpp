@@ -110,6 +110,8 @@ Error Session::open_enet(bool server, const String& address, int port,
 Error Session::_open(bool server, const String& address, int port) {
     if (active) return ERR_ALREADY_IN_USE;
     if (!transport_factory) return ERR_UNCONFIGURED;
+    // The last session's farewell gives way: the new one may need its address.
+    _farewell.end();
     std::shared_ptr<MultiplayerPeer> peer;
     Error error = transport_factory(server, address, port, peer);
     if (error != OK) return error;
@@ -517,26 +519,32 @@ void Session::_told_to_leave(const Array& args) {
     });
 }
 
-void Session::_announce_departure() {
-    if (!active || is_client()) return;
+std::vector<int64_t> Session::_announce_departure() {
+    if (!active || is_client()) return {};
     MultiplayerPeer* transport = _api->get_multiplayer_peer();
-    if (transport->get_connection_status() != MultiplayerPeer::CONNECTION_CONNECTED) return;
+    if (transport->get_connection_status() != MultiplayerPeer::CONNECTION_CONNECTED) return {};
     const std::vector<int64_t> told = _connected_members();
     for (int64_t peer : told) _tell(peer, TOLD_TO_LEAVE, Array{Variant(HOST_LEFT)});
-    if (told.empty()) return;
+    if (told.empty()) return told;
     if (auto* enet = dynamic_cast<ENetMultiplayerPeer*>(transport)) enet->flush();
     // In an online room the farewell waits on the bridge's loopback sockets: send it on to the relay now,
     // before the transport closes.
     if (online && online->bridge) online->bridge->_forward();
     std::this_thread::sleep_for(std::chrono::milliseconds(FAREWELL_MS));
+    return told;
 }
 
 void Session::disconnect_session(const String& reason) {
-    _announce_departure();
+    const std::vector<int64_t> told = _announce_departure();
+    // A farewell lost on the way would leave a guest believing the host was lost: the transport goes on
+    // resending it for a while. Through an online room's bridge, which closes now, nothing more can go.
+    const bool bridged = online && online->bridge;
     if (online) online->close();
     const bool was_playing = playing;
     active = false;
     playing = false;
+    if (!told.empty() && !bridged)
+        _farewell.carry(_api->release_multiplayer_peer(), told, Clock::get_ticks_msec());
     _api->set_multiplayer_peer(nullptr);
     roster.clear();
     actors.clear();

@@ -166,16 +166,14 @@ protected:
         ASSERT_TRUE(run_until([&] { return !guest.session->roster.empty(); }));
     }
 
-    // `host` opens a lobby, `guest` joins and readies, and the host starts the run: answers once both
-    // play in the world.
-    void start_run(Peer& host, Peer& guest) {
+    // The host opens its lobby, the guest joins and readies, and the two launch into the run.
+    void launch_pair(Peer& host, Peer& guest) {
         ASSERT_EQ(host.session->host(0), OK);
         join(guest);
         guest.session->set_ready(true);
         ASSERT_TRUE(run_until([&] { return host.session->can_start(); }, 1000));
         host.session->start();
-        ASSERT_TRUE(run_until(
-            [&] { return host.session->playing && guest.session->world && !guest.tree->is_paused(); }, 1000));
+        ASSERT_TRUE(run_until([&] { return !guest.tree->is_paused() && guest.session->world; }, 1000));
     }
 
     // A host (Wren, ranger) with two guests (Ash, cleric; Oak, berserker) in its lobby, each with a world.

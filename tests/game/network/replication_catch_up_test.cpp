@@ -60,7 +60,7 @@ TEST_F(ReplicationCatchUp, WhatMovedBeforeTheGuestHadItsFirstStateStandsWhereThe
 TEST_F(ReplicationCatchUp, AnEntityThatMovedBeforeItsSpawnReachedTheGuestStandsWhereTheHostHasIt) {
     Peer& host = add_peer("Wren", StringName("ranger"));
     Peer& guest = add_peer("Ash", StringName("cleric"));
-    ASSERT_NO_FATAL_FAILURE(start_run(host, guest));
+    ASSERT_NO_FATAL_FAILURE(launch_pair(host, guest));
     auto replication_of = [](Peer& peer) -> Replication* {
         return peer.session->world ? peer.session->world->get_node_as<Replication>("Replication") : nullptr;
     };

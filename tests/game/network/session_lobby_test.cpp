@@ -26,18 +26,7 @@ Dictionary member(const Dictionary& roster, int64_t peer) {
     return roster.get(Variant(peer), Variant(Dictionary())).to_dictionary();
 }
 
-class SessionLobbyTest : public CoopTest {
-protected:
-    // The host opens its lobby, the guest joins and readies, and the two launch into the run.
-    void launch_pair(Peer& host, Peer& guest) {
-        ASSERT_EQ(host.session->host(0), OK);
-        join(guest);
-        guest.session->set_ready(true);
-        ASSERT_TRUE(run_until([&] { return host.session->can_start(); }));
-        host.session->start();
-        ASSERT_TRUE(run_until([&] { return !guest.tree->is_paused() && guest.session->world; }));
-    }
-};
+class SessionLobbyTest : public CoopTest {};
 
 }  // namespace
 
@@ -298,6 +287,45 @@ TEST_F(SessionLobbyTest, BroughtWatchmansBellsStandOneWatchThatEveryPeerSees) {
         EXPECT_EQ(static_cast<NightWatch*>(standing[0])->get_position(),
                   fire->get_position() + NightWatch::CAMP_SPOT);
     }
+}
+
+// The host's farewell over a link that loses it: the transport goes on resending it after the host has
+// left, so the guest still hears that the host left rather than that it was lost; and the address is free
+// for a new lobby at once.
+TEST_F(SessionLobbyTest, AHostsFarewellLostOnTheLinkStillReachesTheGuest) {
+    Peer& host = add_peer("Wren", StringName("ranger"));
+    Peer& ash = add_peer("Ash", StringName("cleric"));
+    ASSERT_NO_FATAL_FAILURE(launch_pair(host, ash));
+    SignalRecorder ash_signals;
+    ash_signals.watch(ash.session->failed, "failed");
+
+    InProcessNetwork::Conditions lossy;
+    lossy.latency_ms = 200;
+    lossy.loss = 1.0;
+    network->set_channel_conditions(0, lossy);
+    host.session->disconnect_session();
+    EXPECT_FALSE(host.session->active);
+    frames(40);
+    EXPECT_TRUE(ash.session->active) << "nothing came through yet";
+    lossy.loss = 0.0;
+    network->set_channel_conditions(0, lossy);
+    ASSERT_TRUE(run_until([&] { return !ash.session->active; }, 120));
+    frames(2);
+    EXPECT_EQ(ash.session->status, Session::HOST_LEFT);
+    EXPECT_EQ(ash_signals.entries, (std::vector<SignalRecorder::Entry>{{"failed", {Session::HOST_LEFT}}}));
+}
+
+TEST_F(SessionLobbyTest, AHostWhoseFarewellIsStillOnItsWayCanHostAgainAtOnce) {
+    Peer& host = add_peer("Wren", StringName("ranger"));
+    Peer& ash = add_peer("Ash", StringName("cleric"));
+    ASSERT_EQ(host.session->host(0), OK);
+    join(ash);
+    InProcessNetwork::Conditions lossy;
+    lossy.loss = 1.0;
+    network->set_channel_conditions(0, lossy);
+    host.session->disconnect_session();
+    EXPECT_EQ(host.session->host(0), OK);
+    EXPECT_TRUE(host.session->active);
 }
 
 TEST_F(SessionLobbyTest, WhenTheHostLeavesEveryGuestReturnsToTheTitle) {
