@@ -5,17 +5,18 @@
 //   quorvel_whole_run_driver --role guest --address HOST:PORT
 //
 // Both go from the title to the calling hall, choose a calling and open the lobby page: the host hosts on
-// port N, the guest joins at the address. In the run the host lays a pile of wood beside the guest and
-// hastens the night; the guest takes the wood and feeds the fire with part of it. At the next night the
-// host brings the Nightmare (unless it rose by itself) and both swing at the fire until it is over. A guest
-// that hears nothing from the host for a while (its link was cut) leaves from the pause page, joins again
-// from the lobby page and is back in its seat. Then, at each mark of the run's clock, each peer prints its
-// digest (see coop_digest.h): the host its own state, the guest its copies. The guest leaves after its
+// port N, the guest joins at the address. In the run the host lays a pile of wood beside the guest; the
+// guest takes the wood and feeds the fire with part of it, and then the host hastens the night. At the next
+// night the host brings the Nightmare (unless it rose by itself) and both swing at the fire until it is over.
+// A guest that hears nothing from the host for a while (its link was cut) leaves from the pause page, joins
+// again from the lobby page and is back in its seat. Then, at each mark of the run's clock, each peer prints
+// its digest (see coop_digest.h): the host its own state, the guest its copies. The guest leaves after its
 // marks, the host once the guest has left, and both exit 0.
 //
 // Lines: "hosting" (host), "party ..." at the launch, "took wood N" and "fed wood N" (guest),
 // "nightmare night N" (host) and "nightmare seen" (guest), "nightmare over defeated N" (host),
-// "cut off" and "own at X Y wood N" (guest), "back seat S at X Y wood N" (host), the marks, "done".
+// "cut off wood N" and "own at X Y wood N" (guest), "guest fell" and "back seat S at X Y wood N" (host), the
+// marks, "done".
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -60,6 +61,9 @@ constexpr int FED_WOOD = static_cast<int>(Campfire::FEED_STEP);
 constexpr uint64_t TAKE_MS = 1000;
 constexpr float FEED_REACH = static_cast<float>(Player::INTERACT_RANGE) - 20.0f;
 constexpr uint64_t FEED_WAIT_MS = 2000;
+// A feeding that came to nothing is asked again this much later: the answer of one that did may be held up
+// on the link for seconds, and a second feeding would take the rest of the wood.
+constexpr uint64_t FEED_RETRY_MS = 5000;
 // The night runs this many times as fast, so one passes in a quarter of a minute.
 constexpr double HASTE = 11.0;
 const StringName HASTE_SOURCE{"whole_run"};
@@ -71,8 +75,8 @@ constexpr uint64_t CUT_SILENCE_MS = Session::SEAT_STALE_MS + 3000;
 // seat, whichever first) until the guest has left, at most HOST_MARKS; the guest takes GUEST_MARKS once
 // its whole state has come back, and leaves.
 constexpr double MARK_HOURS = 0.1;
-constexpr int GUEST_MARKS = 8;
-constexpr int HOST_MARKS = 40;
+constexpr int GUEST_MARKS = 16;
+constexpr int HOST_MARKS = 120;
 constexpr uint64_t SETTLE_MS = 3000;
 constexpr uint64_t NIGHTMARE_LIMIT_MS = 60000;
 // The rejoined guest looks at itself once replication had this long to bring its state back.
@@ -207,7 +211,8 @@ const Player* guest_copy(const Session& session) {
 std::string stance(const Player& player) {
     const Vector2 at = player.get_global_position();
     char text[96];
-    std::snprintf(text, sizeof text, "at %.1f %.1f wood %d", at.x, at.y, player.inventory->count(Items::WOOD));
+    std::snprintf(text, sizeof text, "at %.1f %.1f wood %d", at.x, at.y,
+                  player.inventory->count(Items::WOOD));
     return text;
 }
 
@@ -246,6 +251,8 @@ struct Run {
     long long last_mark = -1;
     int marks = 0;
     bool told_own = false;
+    bool told_fall = false;
+    bool hastened = false;
     uint64_t reached_at = 0;
     int feeds = 0;
     ObjectID left_world = 0;
@@ -256,7 +263,13 @@ void host_plays(SceneTree& tree, Session& session, Run& run) {
     Node* world = session.world.get();
     auto* clock = world ? world->get_node_as<Survival>("Survival") : nullptr;
     if (!clock) return;
-    if (!run.nightmare && clock->night >= 2) {
+    // The night is hastened once the guest has fed the fire, so that the feeding always comes first.
+    if (const Player* guest = guest_copy(session);
+        !run.hastened && guest && guest->inventory->count(Items::WOOD) == PILE_WOOD - FED_WOOD) {
+        run.hastened = true;
+        clock->set_modifier(HASTE_SOURCE, HASTE);
+    }
+    if (run.hastened && !run.nightmare && clock->night >= 2) {
         run.nightmare = true;
         clock->set_modifier(HASTE_SOURCE, 0.0);
         if (!in_nightmare(tree)) clock->summon_nightmare();
@@ -265,12 +278,20 @@ void host_plays(SceneTree& tree, Session& session, Run& run) {
         if (auto* wave = world->get_node_as<NightmareWave>("NightmareWave"))
             wave->completed.connect([&run, clock] {
                 run.nightmare_over = true;
-                std::printf("nightmare over defeated %lld\n", static_cast<long long>(clock->nightmares_defeated));
+                std::printf("nightmare over defeated %lld\n",
+                            static_cast<long long>(clock->nightmares_defeated));
                 std::fflush(stdout);
             });
     }
     hold_swing(run.nightmare && in_nightmare(tree));
     const uint64_t now = Clock::get_ticks_msec();
+    // A guest may fall in the Nightmare, and then its pack and place are not as it left them. (A guest that
+    // is away is down too, but only parked.)
+    if (const Player* guest = guest_copy(session);
+        guest && guest->dead && !session.is_absent(guest->network_id) && !run.told_fall) {
+        run.told_fall = true;
+        say("guest fell");
+    }
     if (run.back_at == 0) {
         for (const auto& [key, ref] : session.actors) {
             const Player* actor = ref.get();
@@ -282,8 +303,8 @@ void host_plays(SceneTree& tree, Session& session, Run& run) {
         }
         return;
     }
-    const bool settled = now - run.back_at >= SETTLE_MS &&
-                         (run.nightmare_over || now - run.back_at >= NIGHTMARE_LIMIT_MS);
+    const bool settled =
+        now - run.back_at >= SETTLE_MS && (run.nightmare_over || now - run.back_at >= NIGHTMARE_LIMIT_MS);
     if (!settled) return;
     const Player* guest = guest_copy(session);
     const bool guest_left = !guest || session.is_absent(guest->network_id);
@@ -333,7 +354,7 @@ void guest_plays(SceneTree& tree, Session& session, Run& run) {
         }
         // The host's copy of the character stands where the guest does only a link's delay later, and
         // the host judges the feeding there: ask once it has had that time, and again if nothing came of it.
-        if (now - run.reached_at >= FEED_WAIT_MS * static_cast<uint64_t>(run.feeds + 1)) {
+        if (now - run.reached_at >= FEED_WAIT_MS + FEED_RETRY_MS * static_cast<uint64_t>(run.feeds)) {
             ++run.feeds;
             own->interact_with_focus();
         }
@@ -355,7 +376,7 @@ void guest_plays(SceneTree& tree, Session& session, Run& run) {
         run.heard_at = now;
     } else if (now - run.heard_at >= CUT_SILENCE_MS) {
         // The screen has stood still: leave from the pause page, as a player would.
-        say("cut off");
+        say("cut off wood " + std::to_string(own->inventory->count(Items::WOOD)));
         release_all();
         tap(tree, "pause");
         run.left_world = tree.get_current_scene()->get_instance_id();
@@ -434,8 +455,6 @@ int main(int argc, char** argv) {
                             pile->set_position(PILE_AT);
                             entities->add_child(pile);
                         }
-                        if (auto* clock = session->world->get_node_as<Survival>("Survival"))
-                            clock->set_modifier(HASTE_SOURCE, HASTE);
                     }
                 }
                 break;
