@@ -141,6 +141,8 @@ void Replication::_on_motion(const Array& args) {
     if (args[0].get_type() != Variant::FLOAT || !std::isfinite(args[0].to_float()) || !batch) return;
     const double time = args[0].to_float();
     _observe(time);
+    // Held motion of what the host has long since removed, or never spawned for this guest, is let go.
+    std::erase_if(_early, [time](const auto& held) { return held.second.time < time - EARLY_SECONDS; });
     for (int64_t i = 0; i < batch->size(); ++i) {
         const Array* record = batch->value_at(i).get_if<Array>();
         if (batch->key_at(i).get_type() != Variant::STRING || !record || !_is_record(*record)) continue;
@@ -163,8 +165,6 @@ void Replication::_on_motion(const Array& args) {
 }
 
 void Replication::_hold_early(const String& id, double time, const Array& record) {
-    // What the host has long since removed, or never spawned for this guest, is let go.
-    std::erase_if(_early, [time](const auto& held) { return held.second.time < time - EARLY_SECONDS; });
     auto it = _early.find(id);
     if (it == _early.end()) {
         if (_early.size() >= EARLY_LIMIT) return;
